@@ -1,0 +1,19 @@
+#pragma once
+// Start-up: the three windows, made in order, the main window's creation handler run through
+// the dispatch point so that a failure in it is shown and the window stays up.
+#include "app/OtherWindows.h"
+#include "app/TForm1.h"
+
+namespace zonbel {
+
+struct Program {
+  explicit Program(MainWindowServices services) : Form1(services) {
+    services.loop.dispatch([this] { Form1.FormCreate(); });
+    Form1.setOtherWindows(&Form2, &AboutBox);
+  }
+  TForm1 Form1;
+  TForm2 Form2;
+  TAboutBox AboutBox;
+};
+
+}  // namespace zonbel

@@ -1,0 +1,138 @@
+#include "TForm1.h"
+
+#include "app/HelpText.h"
+#include "app/OtherWindows.h"
+#include "settings/ConfigFile.h"
+#include "settings/TakeOver.h"
+
+namespace zonbel {
+
+namespace {
+constexpr int kAutoConfirmTicks = 4;  // the OK command runs at the tick after the fourth
+}
+
+TForm1::TForm1(MainWindowServices services)
+    : Form("Zonbel for Windows"),
+      loop(services.loop),
+      application(services.application),
+      programWide(services.programWide),
+      MinuteTimer(loop, "MinuteTimer", 1000, false),
+      ResetRinger(loop, "ResetRinger", 5000, false),
+      ResetToAnswer(loop, "ResetToAnswer", 1000, false),
+      AutoOK(loop, "AutoOK", 60000, true),
+      ApdComPort1(services.line),
+      ApdModem1(loop, ApdComPort1),
+      pager_(PagingParts{loop, application, *this, RingsToTrigger, Minutes, Number, Seconds,
+                         Send, WhichCom, BitBtn3, Panel1, MinuteTimer, ResetRinger,
+                         ResetToAnswer, AutoOK, ApdComPort1, ApdModem1, SettingsControls(),
+                         [this](const std::string& message) { AddLogEntry(message); }}) {
+  Memo1.setLines(HelpText());
+  Memo1.Hide();
+  wireHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+std::vector<Control*> TForm1::SettingsControls() {
+  return {&Label1, &Label2, &Label3,   &Label4,         &Label5,  &Label6,   &RingsToTrigger,
+          &Minutes, &Number, &Seconds, &Send,           &WhichCom, &BitBtn1, &BitBtn2};
+}
+
+void TForm1::wireHandlers() {
+  File1.Items = {&Setup1, &CallLogging1, &Exit1};
+  About1.Items = {&Help1, &About2};
+  Setup1.OnClick = [this] { Setup1Click(); };
+  CallLogging1.OnClick = [this] { CallLogging1Click(); };
+  Exit1.OnClick = [this] { Exit1Click(); };
+  Help1.OnClick = [this] { Help1Click(); };
+  About2.OnClick = [this] { About2Click(); };
+  BitBtn1.OnClick = [this] { BitBtn1Click(); };
+  BitBtn2.OnClick = [this] { BitBtn2Click(); };
+  BitBtn3.OnClick = [this] { BitBtn3Click(); };
+  for (Edit* field : {static_cast<Edit*>(&RingsToTrigger), static_cast<Edit*>(&Minutes), &Number,
+                      static_cast<Edit*>(&Seconds), &Send, static_cast<Edit*>(&WhichCom)})
+    field->OnExit = [this] { RingsToTriggerExit(); };
+  MinuteTimer.setOnTimer([this] { MinuteTimerTimer(); });
+  ResetRinger.setOnTimer([this] { ResetRingerTimer(); });
+  ResetToAnswer.setOnTimer([this] { ResetToAnswerTimer(); });
+  AutoOK.setOnTimer([this] { AutoOKTimer(); });
+  ApdModem1.OnModemRing = [this] { ApdModem1ModemRing(); };
+  ApdModem1.OnModemBusy = [this] { ApdModem1ModemBusy(); };
+  ApdModem1.OnDialTimedOut = [this] { ApdModem1DialTimedOut(); };
+}
+
+void TForm1::FormCreate() {
+  ExePath = SplitExePath(application.ExeName());
+  Watching = false;
+  BusyRetry = false;
+  CountdownShown = false;
+  CallLog = std::make_unique<zonbel::CallLog>(loop);
+  AddLogEntry("Zonbel Initiated");
+  BitBtn3.Hide();
+  LoadConfig(ExePath, programWide.Settings);
+  fillFields();
+  Memo1.setHeight(OuterHeight);
+  Memo1.setWidth(OuterWidth);
+}
+
+void TForm1::fillFields() {
+  const SettingsRecord& settings = programWide.Settings;
+  RingsToTrigger.setText(std::to_string(settings.CfgRings));
+  Minutes.setText(std::to_string(settings.CfgMinutes));
+  Seconds.setText(std::to_string(settings.CfgSeconds));
+  WhichCom.setText(std::to_string(settings.CfgComPort));
+  Number.setText(TextOf(settings.CfgNumber));
+  Send.setText(TextOf(settings.CfgSend));
+}
+
+void TForm1::Exit1Click() { application.Terminate(); }
+
+void TForm1::AddLogEntry(const std::string& message) {
+  if (CallLog) CallLog->AddLogEntry(message);
+}
+
+void TForm1::BitBtn2Click() {
+  StartWatch();
+  AutoOK.setEnabled(false);
+  if (programWide.SettingsChanged) SaveConfig(ExePath, programWide.Settings);
+}
+
+void TForm1::Setup1Click() {
+  Memo1.Hide();
+  AutoOK.setEnabled(true);
+  StopWatch();
+  for (Control* control : SettingsControls()) control->Show();
+  Panel1.setCaption(" Waiting For Set-Up");
+}
+
+void TForm1::RingsToTriggerExit() {
+  SettingsFieldTexts texts{RingsToTrigger.Text(), Minutes.Text(), Number.Text(),
+                           Seconds.Text(),        WhichCom.Text(), Send.Text()};
+  if (TakeOverFields(texts, programWide.Settings)) programWide.SettingsChanged = true;
+}
+
+void TForm1::Help1Click() {
+  Memo1.setVisible(!Memo1.Visible());
+  AutoOK.setEnabled(!Memo1.Visible());
+  if (Memo1.Visible()) Memo1.SetFocus();
+}
+
+void TForm1::About2Click() {
+  if (AboutBox) application.ShowModal(*AboutBox);
+}
+
+void TForm1::AutoOKTimer() {
+  ++programWide.AutoOKTicks;
+  if (programWide.AutoOKTicks <= kAutoConfirmTicks) return;
+  AutoOK.setEnabled(false);
+  programWide.AutoOKTicks = 0;
+  BitBtn2Click();
+}
+
+void TForm1::CallLogging1Click() {
+  if (!Form2 || !CallLog) return;
+  Form2->ListBox1.assignItems(CallLog->Lines());
+  application.ShowModal(*Form2);
+}
+
+}  // namespace zonbel

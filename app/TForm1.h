@@ -1,0 +1,127 @@
+#pragma once
+// The main window: owner of every component, the watch state, the program's folder and the
+// call log, for the life of the process. Its handlers are named after component and event.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calllog/CallLog.h"
+#include "comm/ApdComPort.h"
+#include "comm/ApdModem.h"
+#include "comm/SerialLine.h"
+#include "components/Application.h"
+#include "components/Controls.h"
+#include "components/EventLoop.h"
+#include "components/Form.h"
+#include "components/TTimer.h"
+#include "paging/Pager.h"
+#include "paging/WatchState.h"
+#include "settings/ConfigPath.h"
+#include "settings/SettingsRecord.h"
+
+namespace zonbel {
+
+class TForm2;
+class TAboutBox;
+
+// What the main window needs from outside; tests pass fakes.
+struct MainWindowServices {
+  EventLoop& loop;
+  Application& application;
+  SerialLine& line;
+  ProgramWide& programWide;
+};
+
+class TForm1 : public Form, public WatchState {
+ public:
+  explicit TForm1(MainWindowServices services);
+  ~TForm1() override;
+
+  // The other two windows, once they exist (the log window shows a copy of the call log).
+  void setOtherWindows(TForm2* form2, TAboutBox* aboutBox) {
+    Form2 = form2;
+    AboutBox = aboutBox;
+  }
+  // The main window's outer size, which start-up gives the help panel; the ui layer sets it.
+  int OuterWidth = 437;
+  int OuterHeight = 327;
+
+  // Handlers and operations.
+  void FormCreate();
+  void Exit1Click();
+  void StartWatch() { pager_.StartWatch(); }
+  void StopWatch() { pager_.StopWatch(); }
+  void DialPager() { pager_.DialPager(); }
+  void AddLogEntry(const std::string& message);
+  void BitBtn1Click() { pager_.BitBtn1Click(); }
+  void BitBtn2Click();
+  void BitBtn3Click() { pager_.BitBtn3Click(); }
+  void ApdModem1ModemRing() { pager_.ApdModem1ModemRing(); }
+  void ApdModem1ModemBusy() { pager_.ApdModem1ModemBusy(); }
+  void ApdModem1DialTimedOut() { pager_.ApdModem1DialTimedOut(); }
+  void MinuteTimerTimer() { pager_.MinuteTimerTimer(); }
+  void ResetRingerTimer() { pager_.ResetRingerTimer(); }
+  void ResetToAnswerTimer() { pager_.ResetToAnswerTimer(); }
+  void Setup1Click();
+  void RingsToTriggerExit();
+  void Help1Click();
+  void About2Click();
+  void AutoOKTimer();
+  void CallLogging1Click();
+
+  EventLoop& loop;
+  Application& application;
+  ProgramWide& programWide;
+
+  // Components, in the order the window makes them.
+  Label Label6{*this, "Label6", "Rings To Trigger Countdown"};
+  Label Label2{*this, "Label2", "Minutes To Wait Before Dialing Pager"};
+  Label Label3{*this, "Label3", "Pager Number To Dial"};
+  Label Label4{*this, "Label4", "Seconds To Delay After Dialing"};
+  Label Label5{*this, "Label5", "Number To Send To Pager"};
+  Label Label1{*this, "Label1", "Using Comport"};
+  Button BitBtn2{*this, "BitBtn2", "OK"};
+  MaskEdit RingsToTrigger{*this, "RingsToTrigger", 1};
+  MaskEdit Minutes{*this, "Minutes", 1};
+  Edit Number{*this, "Number"};
+  MaskEdit Seconds{*this, "Seconds", 2};
+  Edit Send{*this, "Send"};
+  MaskEdit WhichCom{*this, "WhichCom", 1};
+  Button BitBtn1{*this, "BitBtn1", "Test (Dial Pager Now)"};
+  Panel Panel1{*this, "Panel1", " Waiting For Set-Up"};
+  Button BitBtn3{*this, "BitBtn3", "Abort Countdown"};
+  Memo Memo1{*this, "Memo1"};
+
+  MenuItem Setup1{"Setup1", "&Setup"};
+  MenuItem CallLogging1{"CallLogging1", "&Call Logging"};
+  MenuItem Exit1{"Exit1", "E&xit", "Alt+X"};
+  MenuItem File1{"File1", "&File"};
+  MenuItem Help1{"Help1", "&Help"};
+  MenuItem About2{"About2", "&About"};
+  MenuItem About1{"About1", "&Help"};
+  std::vector<MenuItem*> MainMenu1{&File1, &About1};
+
+  TTimer MinuteTimer;
+  TTimer ResetRinger;
+  TTimer ResetToAnswer;
+  TTimer AutoOK;
+
+  ApdComPort ApdComPort1;
+  ApdModem ApdModem1;
+
+  ExePathParts ExePath;
+  std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
+
+  // The fourteen settings controls, in the order in which they are hidden and shown.
+  std::vector<Control*> SettingsControls() ;
+
+  TForm2* Form2 = nullptr;
+  TAboutBox* AboutBox = nullptr;
+
+ private:
+  void wireHandlers();
+  void fillFields();
+  Pager pager_;
+};
+
+}  // namespace zonbel

@@ -1,0 +1,11 @@
+#include "CallLog.h"
+
+#include "calllog/LogLine.h"
+
+namespace zonbel {
+
+void CallLog::AddLogEntry(std::string_view message) {
+  lines_.Add(LogLine(clock_.localTime(), message));
+}
+
+}  // namespace zonbel

@@ -1,0 +1,15 @@
+#pragma once
+// The call log's line: a space, the 24-character time text, two spaces, the message.
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace zonbel {
+
+// The longest message a line holds: a line and its zero fit an 80-byte buffer.
+constexpr std::size_t kLongestLogMessage = 52;
+
+// 27 + n characters for a message of n characters (a longer message is cut to 52).
+std::string LogLine(const std::tm& local, std::string_view message);
+
+}  // namespace zonbel

@@ -1,0 +1,229 @@
+#include "comm/ApdModem.h"
+
+#include <utility>
+
+#include "comm/ModemCommands.h"
+#include "comm/ModemTicks.h"
+#include "components/Errors.h"
+
+namespace zonbel {
+
+namespace {
+
+using namespace ModemCommands;
+
+const std::vector<std::string_view> kArmingReplies{OkMsg, ErrorMsg};
+const std::vector<std::string_view> kArmedReplies{RingMsg};
+const std::vector<std::string_view> kDialReplies{ConnectMsg,   BusyMsg,       VoiceMsg,
+                                                 NoCarrierMsg, NoDialToneMsg, ErrorMsg};
+
+}  // namespace
+
+ApdModem::ApdModem(EventLoop& loop, ApdComPort& port)
+    : loop_(loop),
+      port_(port),
+      sender_(loop, port.Line()),
+      cmdTimer_(loop, "modem CmdTimeout"),
+      dialTimer_(loop, "modem DialTimeout"),
+      ringWaitTimer_(loop, "modem RingWaitTimeout") {
+  port_.beforeClose = [this] { ModemStop(); };
+}
+
+ApdModem::~ApdModem() {
+  port_.beforeClose = nullptr;
+  try {
+    ModemStop();
+  } catch (...) {
+    // the program is going away; there is no one left to tell
+  }
+}
+
+void ApdModem::ModemStart() { attachIfStopped(); }
+
+void ApdModem::ModemStop() {
+  if (state_ == ModemState::Stopped) return;
+  bool abandonDial = state_ == ModemState::Dialing && !dialCancelSent_;
+  sender_.clear();
+  // Nothing else is queued now, so the cancel reaches the line before the port can close.
+  if (abandonDial) sender_.send(DialCancel);
+  stopTimers();
+  held_.clear();
+  port_.Line().onReceived = nullptr;
+  enter(ModemState::Stopped, {});
+}
+
+void ApdModem::ModemArmAnswer(int rings) {
+  attachIfStopped();
+  requireIdle();
+  armedRings_ = rings;
+  enter(ModemState::Arming, kArmingReplies);
+  sender_.send(ArmCmd);
+  cmdTimer_.start(ModemTiming::CmdTimeout, [this] {
+    if (state_ == ModemState::Arming) enterArmed(false);
+  });
+  bool replied = waitForArmingReply();
+  cmdTimer_.stop();
+  if (!replied) {
+    enter(ModemState::Idle, {});
+    throw ProgramError(ModemFailures::GotQuit);
+  }
+  // The arming was undone while it waited (the port closed or went away); whoever undid it
+  // has told the user, so the caller's remaining steps end quietly.
+  if (state_ != ModemState::Armed) throw SilentAbort();
+  for (auto& call : std::exchange(held_, {})) loop_.post(std::move(call), "modem event");
+}
+
+void ApdModem::ModemCancel() {
+  attachIfStopped();
+  if (state_ == ModemState::Armed) {
+    ringWaitTimer_.stop();
+    enter(ModemState::Idle, {});
+    return;
+  }
+  if (state_ != ModemState::Dialing) throw ProgramError(ModemFailures::NotDialing);
+  dialTimer_.stop();
+  sender_.clear();
+  if (!dialCancelSent_) sender_.send(DialCancel);
+  sender_.pause(ModemTiming::DelayFactor);
+  enter(ModemState::Idle, {});
+}
+
+void ApdModem::ModemDial(const std::string& text) {
+  if (text.empty()) return;
+  attachIfStopped();
+  requireIdle();
+  enter(ModemState::Dialing, kDialReplies);
+  dialCancelSent_ = false;
+  // The time-out counts from the moment the dial command goes out, which a pause still
+  // running from a cancel may hold back a little.
+  sender_.then([this] {
+    dialTimer_.start(ModemTiming::DialTimeout, [this] { abandonDial(&ApdModem::OnDialTimedOut); });
+  });
+  // Each part in the notation on its own, so a "^" at the end of the text stays a "^".
+  sender_.send(DialCmd);
+  sender_.send(text);
+  sender_.send(DialTerm);
+}
+
+void ApdModem::attachIfStopped() {
+  if (state_ != ModemState::Stopped) return;
+  port_.setOpen(true);
+  port_.Line().onReceived = [this](std::string_view data) { received(data); };
+  enter(ModemState::Idle, {});
+}
+
+void ApdModem::requireIdle() const {
+  if (state_ != ModemState::Idle) throw ProgramError(ModemFailures::BusyElsewhere);
+}
+
+void ApdModem::enter(ModemState state, std::vector<std::string_view> replies) {
+  state_ = state;
+  matcher_.lookFor(std::move(replies));
+}
+
+void ApdModem::received(std::string_view data) {
+  matcher_.add(data);
+  while (auto reply = matcher_.next()) replyArrived(*reply);
+}
+
+void ApdModem::replyArrived(std::string_view reply) {
+  switch (state_) {
+    case ModemState::Arming:
+      enterArmed(true);
+      break;
+    case ModemState::Armed:
+      ringArrived();
+      break;
+    case ModemState::Dialing:
+      dialAnswered(reply);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ApdModem::waitForArmingReply() {
+  // While this wait runs, the reply goes to this modem's own receive handler and nowhere else,
+  // and the modem raises no event: rings that follow the reply are held until it returns.
+  ++armWaits_;
+  struct Done {
+    int& waits;
+    ~Done() { --waits; }
+  } done{armWaits_};
+  return loop_.runUntil([this] { return state_ != ModemState::Arming; });
+}
+
+void ApdModem::enterArmed(bool afterReply) {
+  cmdTimer_.stop();
+  state_ = ModemState::Armed;
+  // What followed the reply in the same read came after it, so it counts; after a time-out
+  // nothing received while arming may be taken for part of a ring.
+  if (afterReply)
+    matcher_.switchTo(kArmedReplies);
+  else
+    matcher_.lookFor(kArmedReplies);
+  ringsLeft_ = armedRings_;
+  ringWaitTimer_.stop();
+}
+
+void ApdModem::ringArrived() {
+  --ringsLeft_;
+  ringWaitTimer_.start(ModemTiming::RingWaitTimeout, [this] { ringsLeft_ = armedRings_; });
+  raise(&ApdModem::OnModemRing, ModemState::Armed);
+  if (ringsLeft_ > 0) return;
+  matcher_.lookFor({});
+  ringWaitTimer_.stop();
+  deliver(lifetime_.guard([this] { answerCall(); }));
+}
+
+void ApdModem::answerCall() {
+  if (state_ != ModemState::Armed) return;
+  sender_.send(AnswerCmd);
+  enter(ModemState::Idle, {});
+}
+
+void ApdModem::dialAnswered(std::string_view reply) {
+  if (reply == BusyMsg) {
+    abandonDial(&ApdModem::OnModemBusy);
+    return;
+  }
+  dialTimer_.stop();
+  sender_.clear();
+  enter(reply == ConnectMsg ? ModemState::Connected : ModemState::Idle, {});
+}
+
+void ApdModem::abandonDial(Event event) {
+  dialTimer_.stop();
+  matcher_.lookFor({});
+  sender_.clear();
+  sender_.pause(ModemTiming::DelayFactor * 2);
+  sender_.send(DialCancel);
+  sender_.then([this] { dialCancelSent_ = true; });
+  sender_.pause(ModemTiming::DelayFactor);
+  sender_.then([this, event] {
+    enter(ModemState::Idle, {});
+    raise(event, ModemState::Idle);
+  });
+}
+
+void ApdModem::stopTimers() {
+  cmdTimer_.stop();
+  dialTimer_.stop();
+  ringWaitTimer_.stop();
+}
+
+void ApdModem::deliver(std::function<void()> call) {
+  if (armWaits_ > 0)
+    held_.push_back(std::move(call));
+  else
+    loop_.post(std::move(call), "modem event");
+}
+
+void ApdModem::raise(Event event, ModemState expected) {
+  // Runs only while the modem is still in the state the event belongs to.
+  deliver(lifetime_.guard([this, event, expected] {
+    if (state_ == expected && this->*event) (this->*event)();
+  }));
+}
+
+}  // namespace zonbel

@@ -1,0 +1,98 @@
+#pragma once
+// The Hayes modem component on its port: states, reply matching, the ^/~ notation of what it
+// sends, its time-outs in 55 ms ticks, and the three events the program handles.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/ApdComPort.h"
+#include "comm/CommandSender.h"
+#include "comm/Lifetime.h"
+#include "comm/OneShotTimer.h"
+#include "comm/ReplyMatcher.h"
+#include "components/EventLoop.h"
+
+namespace zonbel {
+
+enum class ModemState { Stopped, Idle, Arming, Armed, Dialing, Connected };
+
+// The failure texts of the modem layer.
+namespace ModemFailures {
+inline constexpr const char* BusyElsewhere = "Modem is busy elsewhere";
+inline constexpr const char* NotDialing = "Modem is not currently dialing";
+inline constexpr const char* GotQuit = "Got quit message";
+}  // namespace ModemFailures
+
+class ApdModem {
+ public:
+  // The modem must be destroyed before its port and the port's line.
+  ApdModem(EventLoop& loop, ApdComPort& port);
+  ~ApdModem();
+  ApdModem(const ApdModem&) = delete;
+  ApdModem& operator=(const ApdModem&) = delete;
+
+  ModemState State() const { return state_; }
+
+  // Attaches to the port (opening it when closed); sends nothing.
+  void ModemStart();
+  // Detaches; a dial in progress is abandoned with DialCancel at once.
+  void ModemStop();
+  // Sends "AT"^M and waits in a nested run of the loop for OK, ERROR or CmdTimeout; then
+  // armed, looking for RING. Throws "Modem is busy elsewhere" unless idle, "Got quit message"
+  // when the program was told to quit meanwhile, and the silent abort when the modem layer
+  // was stopped meanwhile (the port went away; that failure has been shown already).
+  void ModemArmAnswer(int rings);
+  // Armed: stops looking for RING. Dialing: sends DialCancel, then DelayFactor of quiet.
+  void ModemCancel();
+  // Sends DialCmd, the text and DialTerm; an empty text does nothing at all.
+  void ModemDial(const std::string& text);
+
+  // Each posted to the event loop, so it runs through the dispatch point; the modem is armed
+  // when OnModemRing runs, idle when the other two run.
+  std::function<void()> OnModemRing;
+  std::function<void()> OnModemBusy;
+  std::function<void()> OnDialTimedOut;
+
+  // For tests and the fuzz target: how much received data the reply search holds.
+  std::size_t heldReplyData() const { return matcher_.held(); }
+
+ private:
+  using Event = std::function<void()> ApdModem::*;
+
+  void attachIfStopped();
+  void requireIdle() const;
+  void enter(ModemState state, std::vector<std::string_view> replies);
+  void received(std::string_view data);
+  void replyArrived(std::string_view reply);
+
+  bool waitForArmingReply();
+  void enterArmed(bool afterReply);
+  void ringArrived();
+  void answerCall();
+
+  void dialAnswered(std::string_view reply);
+  void abandonDial(Event event);
+  void stopTimers();
+
+  // Posts `call` to the loop, or holds it while ModemArmAnswer still waits.
+  void deliver(std::function<void()> call);
+  void raise(Event event, ModemState expected);
+
+  EventLoop& loop_;
+  ApdComPort& port_;
+  CommandSender sender_;
+  ReplyMatcher matcher_;
+  OneShotTimer cmdTimer_;
+  OneShotTimer dialTimer_;
+  OneShotTimer ringWaitTimer_;
+  ModemState state_ = ModemState::Stopped;
+  int armedRings_ = 0;
+  int ringsLeft_ = 0;
+  bool dialCancelSent_ = false;
+  int armWaits_ = 0;
+  std::vector<std::function<void()>> held_;
+  Lifetime lifetime_;
+};
+
+}  // namespace zonbel

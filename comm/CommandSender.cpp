@@ -1,0 +1,60 @@
+#include "comm/CommandSender.h"
+
+#include "comm/ModemNotation.h"
+
+namespace zonbel {
+
+CommandSender::CommandSender(EventLoop& loop, SerialLine& line)
+    : line_(line), pauseTimer_(loop, "modem output pause") {}
+
+void CommandSender::send(std::string_view notationText) {
+  for (NotationStep& step : ParseNotation(notationText)) {
+    if (auto* bytes = std::get_if<std::string>(&step))
+      queue_.emplace_back(std::move(*bytes));
+    else
+      queue_.emplace_back(std::get<Ticks>(step));
+  }
+  pump();
+}
+
+void CommandSender::pause(Ticks length) {
+  queue_.emplace_back(length);
+  pump();
+}
+
+void CommandSender::then(std::function<void()> step) {
+  queue_.emplace_back(std::move(step));
+  pump();
+}
+
+void CommandSender::clear() {
+  queue_.clear();
+  pauseTimer_.stop();
+}
+
+void CommandSender::pump() {
+  // A step may queue more output itself; the loop that is already running sends it.
+  if (pumping_) return;
+  pumping_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{pumping_};
+  while (!queue_.empty() && !pauseTimer_.running()) {
+    Item item = std::move(queue_.front());
+    queue_.pop_front();
+    run(item);
+  }
+}
+
+void CommandSender::run(Item& item) {
+  if (auto* bytes = std::get_if<std::string>(&item)) {
+    line_.write(*bytes);
+  } else if (auto* length = std::get_if<Ticks>(&item)) {
+    pauseTimer_.start(*length, [this] { pump(); });
+  } else {
+    std::get<std::function<void()>>(item)();
+  }
+}
+
+}  // namespace zonbel

@@ -1,0 +1,20 @@
+#include "comm/OpenFailure.h"
+
+#include "comm/ApdComPort.h"
+
+namespace zonbel {
+
+std::string OpenFailureText(QSerialPort::SerialPortError error, const QString& errorString) {
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+      return PortFailures::BadId;
+    // Another program holds the lock file, or this one has the device open already.
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+      return PortFailures::AlreadyOpen;
+    default:
+      return errorString.toStdString();
+  }
+}
+
+}  // namespace zonbel

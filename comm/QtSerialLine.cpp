@@ -1,0 +1,113 @@
+#include "comm/QtSerialLine.h"
+
+#include <QDeadlineTimer>
+
+#include "comm/DevicePath.h"
+#include "comm/OpenFailure.h"
+#include "components/Errors.h"
+
+namespace zonbel {
+
+namespace {
+
+constexpr qint64 kBufferSize = 4096;
+// Closing waits this long at most for buffered bytes (a dial-cancel) to reach the device.
+constexpr int kFlushLimitMs = 500;
+
+std::string LossReason(QSerialPort::SerialPortError error) {
+  return error == QSerialPort::ResourceError ? "the device was removed"
+                                             : "the line was hung up or unplugged";
+}
+
+}  // namespace
+
+QtSerialLine::QtSerialLine(EventLoop& loop, std::string programDir)
+    : loop_(loop), programDir_(std::move(programDir)), port_(std::make_unique<QSerialPort>()) {
+  QObject::connect(port_.get(), &QSerialPort::readyRead, port_.get(), [this] { readArrived(); });
+  QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
+                   [this](QSerialPort::SerialPortError error) { errorArrived(error); });
+}
+
+QtSerialLine::~QtSerialLine() { close(); }
+
+std::string QtSerialLine::devicePath(int comNumber) const {
+  return DevicePathFor(comNumber, programDir_);
+}
+
+void QtSerialLine::open(int comNumber) {
+  if (isOpen()) return;
+  port_->setPortName(QString::fromStdString(devicePath(comNumber)));
+  applySettings();
+  if (!port_->open(QIODevice::ReadWrite)) {
+    std::string failure = OpenFailureText(port_->error(), port_->errorString());
+    port_->clearError();
+    throw ProgramError(failure);
+  }
+  raiseControlLines();
+  discardWaitingInput();
+}
+
+void QtSerialLine::applySettings() {
+  port_->setBaudRate(19200);
+  port_->setDataBits(QSerialPort::Data8);
+  port_->setParity(QSerialPort::NoParity);
+  port_->setStopBits(QSerialPort::OneStop);
+  port_->setFlowControl(QSerialPort::NoFlowControl);
+  port_->setReadBufferSize(kBufferSize);
+}
+
+void QtSerialLine::raiseControlLines() {
+  // A pseudo-terminal has no modem control lines; the ioctl fails there and does no harm.
+  port_->setDataTerminalReady(true);
+  port_->setRequestToSend(true);
+  port_->clearError();
+}
+
+void QtSerialLine::discardWaitingInput() {
+  // A freshly opened port starts empty: an old "OK" or "RING" must not answer a later wait.
+  port_->clear(QSerialPort::Input);
+  port_->readAll();
+}
+
+void QtSerialLine::close() {
+  if (!isOpen()) return;
+  flushOutput();
+  port_->close();
+}
+
+void QtSerialLine::flushOutput() {
+  // QSerialPort drops what it still buffers when it closes; a dial-cancel must get out.
+  QDeadlineTimer deadline(kFlushLimitMs);
+  port_->flush();
+  while (port_->bytesToWrite() > 0 && !deadline.hasExpired())
+    if (!port_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) break;
+}
+
+bool QtSerialLine::isOpen() const { return port_->isOpen(); }
+
+void QtSerialLine::write(std::string_view bytes) {
+  if (!isOpen()) return;
+  port_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void QtSerialLine::readArrived() {
+  QByteArray data = port_->readAll();
+  if (data.isEmpty()) return;
+  std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
+  loop_.dispatch([&] {
+    if (onReceived) onReceived(bytes);
+  });
+}
+
+void QtSerialLine::errorArrived(QSerialPort::SerialPortError error) {
+  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
+  if (!isOpen()) return;
+  // A hung-up device keeps reporting readable with nothing to read; only closing stops it.
+  port_->close();
+  loop_.post(lifetime_.guard([this, reason = LossReason(error)] {
+               if (onLost) onLost(reason);
+             }),
+             "serial line lost");
+}
+
+}  // namespace zonbel

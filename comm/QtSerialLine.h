@@ -1,0 +1,44 @@
+#pragma once
+// The serial line on QSerialPort: 19200 baud, 8N1, no flow control, DTR and RTS raised,
+// a 4096-byte read buffer. Received bytes go through the event loop's dispatch point. When
+// the far end goes away the port is closed at once (QSerialPort would otherwise spin on the
+// hung-up device at full CPU) and the loss is reported once.
+#include <QSerialPort>
+#include <memory>
+#include <string>
+
+#include "comm/Lifetime.h"
+#include "comm/SerialLine.h"
+#include "components/EventLoop.h"
+
+namespace zonbel {
+
+class QtSerialLine final : public SerialLine {
+ public:
+  // `programDir` is the program's own folder, where a COMn link may name the device.
+  QtSerialLine(EventLoop& loop, std::string programDir);
+  ~QtSerialLine() override;
+
+  void open(int comNumber) override;
+  void close() override;
+  bool isOpen() const override;
+  void write(std::string_view bytes) override;
+
+  // The device that port `comNumber` opens.
+  std::string devicePath(int comNumber) const;
+
+ private:
+  void applySettings();
+  void raiseControlLines();
+  void discardWaitingInput();
+  void flushOutput();
+  void readArrived();
+  void errorArrived(QSerialPort::SerialPortError error);
+
+  EventLoop& loop_;
+  std::string programDir_;
+  std::unique_ptr<QSerialPort> port_;
+  Lifetime lifetime_;
+};
+
+}  // namespace zonbel

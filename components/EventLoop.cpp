@@ -1,0 +1,34 @@
+#include "EventLoop.h"
+
+#include <cstdio>
+
+#include "Errors.h"
+
+namespace zonbel {
+
+void EventLoop::dispatch(const Callback& handler) noexcept {
+  try {
+    handler();
+  } catch (const SilentAbort&) {
+    // the silent abort ends the handler and nothing more
+  } catch (const std::exception& failure) {
+    show(failure);
+  } catch (...) {
+    show(ProgramError("Unknown failure"));
+  }
+  afterDispatch();
+}
+
+void EventLoop::show(const std::exception& failure) noexcept {
+  try {
+    if (exceptionDisplay_) {
+      exceptionDisplay_(failure);
+      return;
+    }
+  } catch (...) {
+    // a display that fails itself must not take the loop down
+  }
+  std::fprintf(stderr, "zonbel: %s.\n", failure.what());
+}
+
+}  // namespace zonbel

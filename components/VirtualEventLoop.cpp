@@ -1,0 +1,113 @@
+#include "VirtualEventLoop.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace zonbel {
+
+namespace {
+constexpr std::time_t kDefaultWallTime = 865346709;  // Tue Jun 03 14:05:09 1997
+}
+
+VirtualEventLoop::VirtualEventLoop() : wallBase_(kDefaultWallTime) {}
+
+std::time_t VirtualEventLoop::wallTime() const {
+  auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now_ - wallSetAt_);
+  return wallBase_ + static_cast<std::time_t>(elapsed.count());
+}
+
+std::tm VirtualEventLoop::localTime() const {
+  // The virtual wall clock is kept as local time already, so no time zone applies.
+  std::time_t seconds = wallTime();
+  std::tm broken{};
+  gmtime_r(&seconds, &broken);
+  return broken;
+}
+
+void VirtualEventLoop::setWallTime(std::time_t localSeconds) {
+  wallBase_ = localSeconds;
+  wallSetAt_ = now_;
+}
+
+EventLoop::TimerId VirtualEventLoop::startTimer(Millis interval, bool repeating,
+                                                Callback callback, std::string label) {
+  TimerId id = nextId_++;
+  schedule(now_ + interval, Entry{id, interval, repeating, std::move(callback), std::move(label)});
+  return id;
+}
+
+void VirtualEventLoop::stopTimer(TimerId id) {
+  auto found = timerKeys_.find(id);
+  if (found == timerKeys_.end()) return;
+  queue_.erase(found->second);
+  timerKeys_.erase(found);
+}
+
+void VirtualEventLoop::post(Callback callback, std::string label) {
+  schedule(now_, Entry{0, Millis(0), false, std::move(callback), std::move(label)});
+}
+
+void VirtualEventLoop::schedule(Millis due, Entry entry) {
+  Key key{due, nextSequence_++};
+  if (entry.id != 0) timerKeys_[entry.id] = key;
+  queue_.emplace(key, std::move(entry));
+}
+
+bool VirtualEventLoop::runNextDueBy(std::optional<Millis> deadline) {
+  if (queue_.empty()) return false;
+  auto first = queue_.begin();
+  if (deadline && first->first.due > *deadline) return false;
+  Key key = first->first;
+  Entry entry = std::move(first->second);
+  queue_.erase(first);
+  if (entry.id != 0) timerKeys_.erase(entry.id);
+  if (key.due > now_) now_ = key.due;
+  if (entry.repeating) {
+    // Re-armed before the handler runs, from the due time, like Qt's repeating timers.
+    Callback copy = entry.callback;
+    schedule(key.due + entry.interval, entry);
+    dispatch(copy);
+  } else {
+    dispatch(entry.callback);
+  }
+  return true;
+}
+
+void VirtualEventLoop::runFor(Millis span) {
+  Millis end = now_ + span;
+  while (!quitRequested_ && runNextDueBy(end)) {
+  }
+  if (now_ < end) now_ = end;
+}
+
+bool VirtualEventLoop::runUntil(const std::function<bool()>& done, Millis limit) {
+  Millis end = now_ + limit;
+  while (!done()) {
+    if (quitRequested_ || !runNextDueBy(end)) {
+      if (now_ < end && !quitRequested_) now_ = end;
+      return done();
+    }
+  }
+  return true;
+}
+
+bool VirtualEventLoop::runUntil(const std::function<bool()>& done) {
+  while (!done()) {
+    if (quitRequested_) return false;
+    if (!runNextDueBy(std::nullopt))
+      throw std::logic_error("virtual event loop ran dry inside a nested wait");
+  }
+  return true;
+}
+
+std::string VirtualEventLoop::describePending() const {
+  std::ostringstream out;
+  for (const auto& [key, entry] : queue_) {
+    out << key.due.count() << " ms: " << (entry.label.empty() ? "(unnamed)" : entry.label)
+        << (entry.repeating ? " every " + std::to_string(entry.interval.count()) + " ms" : "")
+        << '\n';
+  }
+  return out.str();
+}
+
+}  // namespace zonbel

@@ -1,0 +1,242 @@
+// Ring counting, the countdown, abort and the busy retry, as timelines.
+#include <algorithm>
+
+#include "tests/paging/PagingFixture.h"
+
+namespace zonbel::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class RingAndRetry : public PagingFixture {
+ protected:
+  long dialCount() const {
+    long count = 0;
+    for (const auto& s : line.sent) count += s.bytes.rfind("ATDT", 0) == 0;
+    return count;
+  }
+  // Virtual time of the last dial command, in ms.
+  long lastDialAt() const {
+    long at = -1;
+    for (const auto& s : line.sent)
+      if (s.bytes.rfind("ATDT", 0) == 0) at = static_cast<long>(s.at.count());
+    return at;
+  }
+};
+
+struct TriggerCase {
+  const char* trigger;
+  int rings;
+  bool started;
+  long initiatedLines;
+};
+
+class Trigger : public RingAndRetry, public ::testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(Trigger, DecidesWhichRingStartsTheCountdownAndWhetherItIsLogged) {
+  const TriggerCase& c = GetParam();
+  startWatching(c.trigger, "5");
+  ringBurst(c.rings, Millis(4000));  // closer than the ring-reset period: one burst
+  Millis lastRing = loop.now();
+  EXPECT_EQ(form().MinuteTimer.Running(), c.started);
+  Strings log = logMessages();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Countdown Initiated"), c.initiatedLines);
+  if (c.started) {  // every ring at or beyond the trigger restarts the full wait
+    loop.runFor(Millis(302000));
+    EXPECT_EQ(lastDialAt(), (lastRing + Millis(302000)).count());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RingAndRetry, Trigger,
+                         ::testing::Values(TriggerCase{"1", 1, true, 1},
+                                           TriggerCase{"0", 1, true, 0},
+                                           TriggerCase{"_", 3, true, 0},
+                                           TriggerCase{"3", 2, false, 0},
+                                           TriggerCase{"2", 7, true, 1}),
+                         [](const auto& info) {
+                           const TriggerCase& c = info.param;
+                           std::string trigger = c.trigger[0] == '_' ? "Blank" : c.trigger;
+                           return "Trigger" + trigger + "With" + std::to_string(c.rings) + "Rings";
+                         });
+
+TEST_F(RingAndRetry, ACallerWhoHangsUpBeforeTheTriggerIsReportedFiveToTenSecondsLater) {
+  startWatching("3", "5");
+  ringBurst(2);
+  Millis lastRing = loop.now();
+  EXPECT_EQ(status(), " 2 Ring(s) Detected");
+  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", Millis(11000)));
+  Millis after = loop.now() - lastRing;
+  EXPECT_GE(after, Millis(5000));
+  EXPECT_LE(after, Millis(10000));
+  EXPECT_EQ(logMessages().back(), "User Hung-Up Before Trigger");
+  EXPECT_EQ(form().RingCount, 0);
+  EXPECT_FALSE(form().ResetRinger.Running());
+}
+
+TEST_F(RingAndRetry, ZeroAndNineMinutes) {
+  startWatching("1", "0");
+  line.ring();
+  loop.runFor(Millis(1000));
+  EXPECT_EQ(status(), " Dialout To Pager In 00:00");
+  loop.runFor(Millis(1000));
+  EXPECT_EQ(status(), " Dialing Pager");
+  EXPECT_EQ(dialCount(), 1);
+
+  form().Minutes.setText("9");
+  loop.runFor(Millis(40000));  // dial time-out and re-arm
+  line.ring();
+  loop.runFor(Millis(1000));
+  EXPECT_EQ(status(), " Dialout To Pager In 09:00");
+}
+
+TEST_F(RingAndRetry, ABusyPagerLineIsRetriedAfterAFullCountdownAgainAndAgain) {
+  line.dialReply = "BUSY";
+  line.dialReplyAfter = Millis(4000);
+  startWatching("1", "1");
+  line.ring();
+  loop.runFor(Millis(62000));
+  EXPECT_EQ(dialCount(), 1);
+  for (int retry = 1; retry <= 3; ++retry) {
+    long busyAt = lastDialAt() + 4000;
+    ASSERT_TRUE(loop.runUntil([&] { return dialCount() == retry + 1; }, Millis(70000)));
+    // The restarted countdown: 60 s plus the two ticks around it, after the busy event
+    // (which comes after the cancel pauses: 220 ms, the CR, 110 ms).
+    EXPECT_EQ(lastDialAt(), busyAt + 330 + 62000);
+  }
+  ringBurst(3);  // ring reporting is off during a busy retry
+  EXPECT_EQ(form().RingCount, 0);
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager",
+                                    "Busy, Reseting Timer", "Dialed Pager",
+                                    "Busy, Reseting Timer", "Dialed Pager",
+                                    "Busy, Reseting Timer", "Dialed Pager",
+                                    "Busy, Reseting Timer"}));
+  EXPECT_TRUE(app->boxes.empty());  // the retries cancel nothing, so nothing fails
+}
+
+TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain) {
+  startWatching("2", "5");
+  ringBurst(2);
+  loop.runFor(Millis(3000));
+  click(form().BitBtn3);
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_FALSE(form().BitBtn3.Visible());
+  EXPECT_FALSE(form().MinuteTimer.Running());
+  EXPECT_EQ(logMessages().back(), "Countdown Aborted");
+  line.ring();
+  loop.runFor(Millis(1000));
+  EXPECT_EQ(status(), " Dialout To Pager In 05:00");
+  Strings log = logMessages();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Countdown Initiated"), 1);
+}
+
+TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFailsOnce) {
+  line.dialReply = "BUSY";
+  line.dialReplyAfter = Millis(1000);
+  startWatching("1", "1");
+  line.ring();
+  loop.runFor(Millis(2000 + 60000 + 1500));  // dialled, busy, countdown restarted
+  ASSERT_TRUE(form().BusyRetry);
+  click(form().BitBtn3);
+  ringBurst(2);
+  EXPECT_EQ(status(), " Waiting For A Call");
+
+  // Setup, then Test: arming works again, but the busy flag skips the cancel.
+  line.dialReply.reset();
+  choose(form().Setup1);
+  click(form().BitBtn1);
+  loop.runFor(Millis(1000));
+  EXPECT_EQ(app->boxTexts(), (Strings{"Modem is busy elsewhere."}));
+  EXPECT_EQ(status(), " Dialing Pager");
+  EXPECT_EQ(logMessages().back(), "Dialed Pager");
+  EXPECT_FALSE(form().BusyRetry);
+  // The next page dials normally once ring reporting is armed again.
+  choose(form().Setup1);
+  click(form().BitBtn1);
+  loop.runFor(Millis(1000));
+  EXPECT_EQ(app->boxes.size(), 1u);
+  EXPECT_EQ(dialCount(), 2);
+}
+
+TEST_F(RingAndRetry, SetupDuringABurstStillReportsTheHangUpInSetupMode) {
+  startWatching("3", "5");
+  ringBurst(1);
+  choose(form().Setup1);
+  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", Millis(11000)));
+  EXPECT_TRUE(settingsControlsVisible());
+  EXPECT_FALSE(form().ResetRinger.Running());
+}
+
+TEST_F(RingAndRetry, AnEmptyDialStringDialsNothingAndLeavesDialingOnTheStatusLine) {
+  startWatching("1", "0");
+  form().Number.setText("");
+  form().Seconds.setText("1");
+  form().Send.setText("");
+  line.ring();
+  loop.runFor(Millis(60000));
+  EXPECT_EQ(status(), " Dialing Pager");
+  EXPECT_EQ(dialCount(), 0);
+  EXPECT_EQ(logMessages().back(), "Dialed Pager");
+  ringBurst(2);
+  EXPECT_EQ(status(), " Dialing Pager");
+}
+
+TEST_F(RingAndRetry, TildeAndCaretInTheNumberPauseAndSendControlCharacters) {
+  startWatching("1", "0");
+  form().Number.setText("9~9^M");
+  form().Seconds.setText("0");
+  form().Send.setText("");
+  line.ring();
+  loop.runFor(Millis(2000));
+  Millis dialAt = loop.now();
+  loop.runFor(Millis(1000));
+  std::string sent;
+  for (const auto& [at, bytes] : sentSince(dialAt)) sent += bytes;
+  EXPECT_EQ(sent, "ATDT99\r\r");
+  auto pieces = sentSince(dialAt);
+  ASSERT_GE(pieces.size(), 2u);
+  EXPECT_EQ(pieces[1].first - pieces[0].first, 495);  // one TildeDelay of 9 ticks
+}
+
+TEST_F(RingAndRetry, ADialThatEndsInNoCarrierLeavesRingReportingOff) {
+  line.dialReply = "NO CARRIER";
+  startWatching("1", "0");
+  line.ring();
+  loop.runFor(Millis(60000));
+  EXPECT_EQ(status(), " Dialing Pager");
+  EXPECT_EQ(form().ApdModem1.State(), ModemState::Idle);
+  ringBurst(2);
+  EXPECT_EQ(status(), " Dialing Pager");
+  EXPECT_EQ(dialCount(), 1);
+}
+
+TEST_F(RingAndRetry, TheTestButtonWithAWrongPortDialsNothingAndStopsTheAutoConfirm) {
+  start();
+  line.failOpenWith = "ie_BadId - Specified comport doesn't exist";
+  click(form().BitBtn1);
+  ASSERT_EQ(app->boxes.size(), 2u);
+  EXPECT_EQ(app->boxes[0].text, "Bummer, You Must Have Picked A Wrong Port...");
+  EXPECT_EQ(app->boxes[0].caption, "Bummer!");
+  EXPECT_EQ(app->boxes[0].icon, MessageIcon::None);
+  EXPECT_EQ(app->boxes[1].text, "ie_BadId - Specified comport doesn't exist.");
+  EXPECT_EQ(app->boxes[1].caption, "zonbel");
+  EXPECT_EQ(app->boxes[1].icon, MessageIcon::Stop);
+  EXPECT_FALSE(form().AutoOK.Enabled());
+  EXPECT_TRUE(settingsControlsVisible());
+  EXPECT_EQ(status(), " Waiting For Set-Up");
+  EXPECT_TRUE(line.sent.empty());
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated"}));
+}
+
+TEST_F(RingAndRetry, TheTestButtonInSetupModeEntersWatchModeAndDials) {
+  start();
+  click(form().BitBtn1);
+  loop.runFor(Millis(100));
+  EXPECT_TRUE(form().Watching);
+  EXPECT_TRUE(settingsControlsHidden());
+  EXPECT_EQ(dialCount(), 1);
+  EXPECT_EQ(line.sent.front().bytes, "AT\r");
+  EXPECT_FALSE(std::filesystem::exists(configFile()));
+}
+
+}  // namespace
+}  // namespace zonbel::test

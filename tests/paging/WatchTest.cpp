@@ -1,0 +1,160 @@
+// Entering and leaving watch mode.
+#include "tests/paging/PagingFixture.h"
+
+namespace zonbel::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class Watch : public PagingFixture {};
+
+TEST_F(Watch, OkOpensThePortHidesTheSettingsAndArmsRingReporting) {
+  start();
+  std::vector<std::string> hidden;
+  for (Control* c : form().SettingsControls())
+    c->subscribe([c, &hidden] {
+      if (!c->Visible()) hidden.push_back(c->Name());
+    });
+  click(form().BitBtn2);
+  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(line.opened, (std::vector<int>{2}));
+  EXPECT_EQ(hidden, (Strings{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6",
+                             "RingsToTrigger", "Minutes", "Number", "Seconds", "Send",
+                             "WhichCom", "BitBtn1", "BitBtn2"}));
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_EQ(line.sentText(), "AT\r");
+  EXPECT_EQ(form().ApdModem1.State(), ModemState::Armed);
+}
+
+TEST_F(Watch, StartingTwiceDoesNothingEvenWithAnotherPort) {
+  startWatching();
+  form().WhichCom.setText("5");
+  loop.dispatch([&] { form().StartWatch(); });
+  EXPECT_EQ(line.opened, (std::vector<int>{2}));
+  EXPECT_EQ(line.sentText(), "AT\r");
+}
+
+TEST_F(Watch, StoppingWhenNotWatchingDoesNothing) {
+  start();
+  loop.dispatch([&] { form().StopWatch(); });
+  EXPECT_EQ(line.closes, 0);
+  EXPECT_TRUE(app->boxes.empty());
+}
+
+TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
+  struct Case {
+    const char* port;
+    const char* failure;  // what the line itself says, if it is asked at all
+    const char* shown;
+  } cases[] = {
+      {"0", nullptr, "The ComNumber property of the TApdComPort has not been set."},
+      {"_", nullptr, "The ComNumber property of the TApdComPort has not been set."},
+      {"7", "ie_BadId - Specified comport doesn't exist", "ie_BadId - Specified comport doesn't exist."},
+      {"3", "ie_Open - device already open", "ie_Open - device already open."},
+  };
+  start();
+  for (const auto& c : cases) {
+    app->boxes.clear();
+    form().WhichCom.setText(c.port);
+    if (c.failure) line.failOpenWith = c.failure;
+    click(form().BitBtn2);
+    EXPECT_EQ(app->boxTexts(),
+              (Strings{"Bummer, You Must Have Picked A Wrong Port...", c.shown}))
+        << c.port;
+    EXPECT_FALSE(form().Watching);
+    EXPECT_TRUE(settingsControlsVisible());
+    EXPECT_EQ(status(), " Waiting For Set-Up");
+    EXPECT_TRUE(form().AutoOK.Enabled());
+    EXPECT_FALSE(line.isOpen());
+  }
+  // Corrected, the same OK works.
+  line.failOpenWith.reset();
+  form().WhichCom.setText("9");
+  click(form().BitBtn2);
+  ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
+  EXPECT_EQ(line.opened.back(), 9);
+  EXPECT_TRUE(line.sent.size() >= 1);
+}
+
+struct ArmingCase {
+  std::optional<std::string> reply;
+  long watchingAfterMs;
+};
+
+class Arming : public Watch, public ::testing::WithParamInterface<ArmingCase> {};
+
+TEST_P(Arming, WaitsForTheReplyOrTheCommandTimeOut) {
+  line.atReply = GetParam().reply;
+  start();
+  Millis from = loop.now();
+  click(form().BitBtn2);  // returns only when arming has ended
+  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ((loop.now() - from).count(), GetParam().watchingAfterMs);
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_TRUE(app->boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Watch, Arming,
+                         ::testing::Values(ArmingCase{"OK", 30}, ArmingCase{"ERROR", 30},
+                                           ArmingCase{"ok", 30},
+                                           ArmingCase{std::nullopt, 182 * 55}),
+                         [](const auto& info) {
+                           return info.param.reply ? "Reply" + info.param.reply.value() + 
+                                                         std::to_string(info.index)
+                                                   : std::string("SilentModem");
+                         });
+
+TEST_F(Watch, TimersAndCommandsGoOnWhileArmingWaits) {
+  line.atReply.reset();  // silent modem: the wait lasts the whole command time-out
+  start();
+  loop.runFor(Millis(4 * 60000 + 55000));  // four auto-confirm ticks, the fifth 5 s away
+  click(form().BitBtn2);
+  EXPECT_TRUE(form().Watching);
+  // The fifth tick came during the wait; its OK found the modem busy and the timer is off.
+  EXPECT_FALSE(form().AutoOK.Enabled());
+  EXPECT_EQ(app->boxTexts(), (Strings{"Modem is busy elsewhere."}));
+}
+
+TEST_F(Watch, StoppingDuringADialSendsOneCarriageReturnBeforeTheClose) {
+  startWatching("1", "0");
+  line.ring();
+  loop.runFor(Millis(5000));
+  ASSERT_EQ(form().ApdModem1.State(), ModemState::Dialing);
+  std::size_t before = line.sent.size();
+  choose(form().Setup1);
+  ASSERT_EQ(line.sent.size(), before + 1);
+  EXPECT_EQ(line.sent.back().bytes, "\r");
+  EXPECT_FALSE(line.isOpen());
+  EXPECT_FALSE(form().Watching);
+  EXPECT_TRUE(settingsControlsVisible());
+  EXPECT_EQ(status(), " Waiting For Set-Up");
+}
+
+TEST_F(Watch, StoppingDuringACountdownForgetsItButKeepsTheAbortButton) {
+  startWatching("1", "5");
+  line.ring();
+  loop.runFor(Millis(3000));
+  choose(form().Setup1);
+  EXPECT_FALSE(form().MinuteTimer.Running());
+  EXPECT_EQ(form().ElapsedSeconds, 0);
+  EXPECT_TRUE(form().BitBtn3.Visible());
+  click(form().BitBtn3);
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_EQ(logMessages().back(), "Countdown Aborted");
+}
+
+TEST_F(Watch, SetupWithinTheSecondBeforeTheReArmDropsTheReArm) {
+  startWatching("1", "0");
+  line.ring();
+  ASSERT_TRUE(runUntilStatus(" Hanging Up", Millis(40000)));
+  choose(form().Setup1);
+  loop.runFor(Millis(3000));
+  EXPECT_FALSE(line.isOpen());
+  EXPECT_EQ(status(), " Waiting For Set-Up");
+  click(form().BitBtn2);
+  EXPECT_TRUE(form().Watching);
+  EXPECT_TRUE(app->boxes.empty());
+}
+
+}  // namespace
+}  // namespace zonbel::test

@@ -1,0 +1,89 @@
+#pragma once
+// The whole program on the virtual-time loop, in a folder of its own, with a scripted modem:
+// a test drives it as a user and a modem would and reads the status line, the log, the
+// boxes shown and every byte the modem received.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "tests/support/FakeApplication.h"
+#include "tests/support/FakeModemLine.h"
+
+namespace zonbel::test {
+
+class ProgramFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zonbel-test-XXXXXX";
+    folder = ::mkdtemp(pattern);
+    app = std::make_unique<FakeApplication>(loop, (folder / "zonbel").string());
+    loop.setExceptionDisplay([this](const std::exception& e) { app->ShowException(e); });
+  }
+  void TearDown() override {
+    program.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  // Start-up: the three windows, FormCreate, and the main window shown and active.
+  void start() {
+    program = std::make_unique<Program>(MainWindowServices{loop, *app, line, programWide});
+    program->Form1.setActive(true);
+  }
+  TForm1& form() { return program->Form1; }
+
+  // User actions, each an event through the dispatch point.
+  void click(Button& button) {
+    loop.dispatch([&] { button.MouseClick(); });
+  }
+  void choose(MenuItem& item) {
+    loop.dispatch([&] { item.Click(); });
+  }
+  void focus(Control& control) {
+    loop.dispatch([&] { control.SetFocus(); });
+  }
+  // Typing into a field: the focus comes to it and its text changes; the focus stays.
+  void type(Edit& field, const std::string& text) {
+    loop.dispatch([&] {
+      field.SetFocus();
+      field.setText(text);
+    });
+  }
+  // Enter in a field: the OK command while the field keeps the focus.
+  void pressEnter() {
+    loop.dispatch([&] { form().BitBtn2.Click(); });
+  }
+
+  std::string status() { return form().Panel1.Caption(); }
+  std::vector<std::string> logMessages() {
+    std::vector<std::string> messages;
+    const StringList& lines = form().CallLog->Lines();
+    for (std::size_t i = 0; i < lines.Count(); ++i)
+      messages.emplace_back(lines[i].substr(27));
+    return messages;
+  }
+  std::filesystem::path configFile() const { return folder / "ZONBEL.CFG"; }
+  bool settingsControlsVisible() {
+    for (Control* c : form().SettingsControls())
+      if (!c->Visible()) return false;
+    return true;
+  }
+  bool settingsControlsHidden() {
+    for (Control* c : form().SettingsControls())
+      if (c->Visible()) return false;
+    return true;
+  }
+
+  VirtualEventLoop loop;
+  std::filesystem::path folder;
+  std::unique_ptr<FakeApplication> app;
+  FakeModemLine line{loop};
+  ProgramWide programWide;
+  std::unique_ptr<Program> program;
+};
+
+}  // namespace zonbel::test
