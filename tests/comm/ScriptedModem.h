@@ -14,6 +14,9 @@ namespace zonbel::test {
 class ScriptedModem {
  public:
   ScriptedModem(EventLoop& loop, MemoryWire& wire);
+  ~ScriptedModem() { wire_.responder = nullptr; }
+  ScriptedModem(const ScriptedModem&) = delete;
+  ScriptedModem& operator=(const ScriptedModem&) = delete;
 
   bool echo = false;
   // What "AT" gets; nullopt keeps the modem silent.

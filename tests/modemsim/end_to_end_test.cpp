@@ -9,7 +9,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -26,12 +27,25 @@ std::vector<std::string> readLines(const fs::path& path) {
     return lines;
 }
 
-bool anyMatches(const std::vector<std::string>& lines, const std::string& pattern) {
-    const std::regex wanted(pattern);
-    for (const auto& line : lines) {
-        if (std::regex_match(line, wanted)) return true;
-    }
-    return false;
+bool isDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// "12.345 TAG detail" with the time cut off: "TAG detail"; empty when the line
+// has no such time stamp or no upper-case tag after it.
+std::string withoutTime(std::string_view line) {
+    const auto dot = line.find('.');
+    const auto space = line.find(' ');
+    if (dot == std::string_view::npos || space != dot + 4) return {};
+    if (!isDigits(line.substr(0, dot)) || !isDigits(line.substr(dot + 1, 3))) return {};
+    const auto rest = line.substr(space + 1);
+    const auto tag = rest.substr(0, rest.find(' '));
+    if (tag.empty() || !std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return {};
+    return std::string(rest);
+}
+
+bool hasEntry(const std::vector<std::string>& lines, std::string_view entry) {
+    return std::any_of(lines.begin(), lines.end(), [entry](const std::string& line) { return withoutTime(line) == entry; });
 }
 
 // A control client on the simulator's Unix socket.
@@ -144,14 +158,12 @@ TEST_F(EndToEnd, LinkAndTranscriptLastAsLongAsTheSimulator) {
 
     const auto lines = readLines(transcript);
     ASSERT_FALSE(lines.empty());
-    const std::string time = R"(\d+\.\d{3} )";
-    EXPECT_TRUE(std::regex_match(lines.front(), std::regex(time + "PTY /dev/pts/\\d+"))) << lines.front();
-    for (const auto& line : lines) EXPECT_TRUE(std::regex_match(line, std::regex(time + "[A-Z]+( .*)?"))) << line;
-    EXPECT_TRUE(anyMatches(lines, time + R"(RX "AT\\r")"));
-    EXPECT_TRUE(anyMatches(lines, time + R"(TX "AT\\r\\r\\nOK\\r\\n")"));
-    EXPECT_TRUE(anyMatches(lines, time + "DIAL 555,,,,123"));
-    EXPECT_TRUE(anyMatches(lines, time + R"(TX "\\r\\nBUSY\\r\\n")"));
-    EXPECT_TRUE(anyMatches(lines, time + "RING"));
+    EXPECT_EQ(withoutTime(lines.front()), "PTY " + sim->ptyPath());
+    for (const auto& line : lines) EXPECT_NE(withoutTime(line), "") << line;
+    for (const auto* entry : {R"(RX "AT\r")", R"(TX "AT\r\r\nOK\r\n")", "CMD ATDT555,,,,123", "DIAL 555,,,,123",
+                              R"(TX "\r\nBUSY\r\n")", "CTL ring", "RING", "EXIT quit"}) {
+        EXPECT_TRUE(hasEntry(lines, entry)) << entry;
+    }
 }
 
 TEST_F(EndToEnd, SigtermReplacesNoStaleLinkBehind) {

@@ -1,0 +1,125 @@
+// The five-minute auto-confirm, the help panel and the modal windows, as timelines.
+#include <gtest/gtest.h>
+
+#include "tests/support/ProgramFixture.h"
+
+namespace zonbel::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class AutoConfirm : public ProgramFixture {
+ protected:
+  void at(long seconds) { loop.runFor(Millis(seconds * 1000) - loop.now()); }
+  // The virtual time, in seconds, at which the program first sent "AT": the confirmation.
+  double confirmedAt() const {
+    return line.sent.empty() ? -1 : static_cast<double>(line.sent.front().at.count()) / 1000;
+  }
+};
+
+TEST_F(AutoConfirm, TouchingNothingConfirmsFiveMinutesAfterStart) {
+  start();
+  at(299);
+  EXPECT_TRUE(settingsControlsVisible());
+  at(301);
+  EXPECT_EQ(confirmedAt(), 300);
+  EXPECT_TRUE(settingsControlsHidden());
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_FALSE(form().AutoOK.Enabled());
+  EXPECT_EQ(programWide.AutoOKTicks, 0);
+}
+
+TEST_F(AutoConfirm, HelpShownAtTwoAndAHalfAndHiddenTenMinutesLaterConfirmsThreeMinutesAfter) {
+  start();
+  at(150);
+  choose(form().Help1);
+  EXPECT_TRUE(form().Memo1.Visible());
+  EXPECT_TRUE(form().Memo1.Focused());
+  at(750);
+  EXPECT_TRUE(line.sent.empty());
+  choose(form().Help1);
+  EXPECT_FALSE(form().Memo1.Visible());
+  at(1000);
+  EXPECT_EQ(confirmedAt(), 750 + 180);
+}
+
+TEST_F(AutoConfirm, OkAfterThreeTicksThenSetupConfirmsTwoMinutesAfterSetup) {
+  start();
+  at(210);
+  click(form().BitBtn2);
+  at(600);
+  choose(form().Setup1);
+  std::size_t sentBefore = line.sent.size();
+  at(719);
+  EXPECT_EQ(line.sent.size(), sentBefore);
+  at(721);
+  ASSERT_GT(line.sent.size(), sentBefore);
+  EXPECT_EQ(line.sent[sentBefore].at, Millis(720000));
+  EXPECT_EQ(line.sent[sentBefore].bytes, "AT\r");
+}
+
+TEST_F(AutoConfirm, ConfirmsBehindAnOpenAboutWindow) {
+  start();
+  app->modalOpenFor = Millis(10 * 60000);
+  at(60);
+  choose(form().About2);  // open from 1:00 to 11:00
+  EXPECT_EQ(app->modalShown, (std::vector<Form*>{&program->AboutBox}));
+  EXPECT_EQ(confirmedAt(), 300);
+  EXPECT_TRUE(form().Watching);
+}
+
+TEST_F(AutoConfirm, TheLogWindowShowsACopyTakenWhenItOpened) {
+  start();
+  app->modalOpenFor = Millis(10 * 60000);
+  form().RingsToTrigger.setText("1");
+  form().Minutes.setText("0");
+  click(form().BitBtn2);
+  line.ring();
+  choose(form().CallLogging1);  // the page is dialled while the window is open
+  EXPECT_EQ(program->Form2.ListBox1.Items().Count(), 1u);
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager"}));
+  app->modalOpenFor = Millis(0);
+  choose(form().CallLogging1);
+  EXPECT_EQ(program->Form2.ListBox1.Items().Count(), 3u);
+  EXPECT_EQ(program->Form2.ListBox1.ItemIndex(), -1);
+}
+
+TEST_F(AutoConfirm, AFailedAutoConfirmLeavesTheTimerOff) {
+  line.failOpenWith = "ie_BadId - Specified comport doesn't exist";
+  start();
+  at(301);
+  EXPECT_EQ(app->boxes.size(), 2u);
+  EXPECT_FALSE(form().AutoOK.Enabled());
+  EXPECT_EQ(programWide.AutoOKTicks, 0);
+  at(3600);
+  EXPECT_EQ(app->boxes.size(), 2u);
+  EXPECT_TRUE(settingsControlsVisible());
+}
+
+TEST_F(AutoConfirm, InWatchModeHelpSwitchesTheTimerOnAndItsOkFindsWatchingOn) {
+  start();
+  click(form().BitBtn2);
+  choose(form().Help1);
+  choose(form().Help1);
+  EXPECT_TRUE(form().AutoOK.Enabled());
+  at(301);
+  EXPECT_FALSE(form().AutoOK.Enabled());
+  EXPECT_EQ(line.opened.size(), 1u);
+  EXPECT_TRUE(app->boxes.empty());
+}
+
+TEST_F(AutoConfirm, SetupInSetupModeOnlyHidesHelpSwitchesTheTimerOnAndSetsTheStatus) {
+  start();
+  at(90);
+  choose(form().Help1);
+  at(130);
+  choose(form().Setup1);
+  EXPECT_FALSE(form().Memo1.Visible());
+  EXPECT_TRUE(form().AutoOK.Enabled());
+  EXPECT_EQ(status(), " Waiting For Set-Up");
+  at(130 + 4 * 60 + 1);
+  EXPECT_EQ(confirmedAt(), 130 + 4 * 60);  // one tick had counted before the help panel
+}
+
+}  // namespace
+}  // namespace zonbel::test

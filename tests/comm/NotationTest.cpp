@@ -1,0 +1,54 @@
+// The ^/~ notation of everything the modem layer sends.
+#include <gtest/gtest.h>
+
+#include "comm/ModemNotation.h"
+
+namespace zonbel {
+namespace {
+
+struct BytesCase {
+  const char* text;
+  std::string bytes;
+};
+
+class NotationBytesTest : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(NotationBytesTest, SendsTheseBytes) {
+  EXPECT_EQ(NotationBytes(GetParam().text), GetParam().bytes) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotationBytesTest,
+    ::testing::Values(BytesCase{"^M", "\r"}, BytesCase{"ATDT123^M", "ATDT123\r"},
+                      BytesCase{"^[", "\x1b"}, BytesCase{"^a", "\x01"}, BytesCase{"^z", "\x1a"},
+                      BytesCase{"^@", std::string(1, '\0')}, BytesCase{"^\\", "\x1c"},
+                      BytesCase{"^]", "\x1d"}, BytesCase{"^^", "\x1e"}, BytesCase{"^_", "\x1f"},
+                      // anything else after "^" leaves both characters as they are
+                      BytesCase{"^1", "^1"}, BytesCase{"^ ", "^ "}, BytesCase{"^`", "^`"},
+                      BytesCase{"^{", "^{"}, BytesCase{"^\xe9", "^\xe9"},
+                      // a "^" at the end is sent as it is
+                      BytesCase{"12^", "12^"}, BytesCase{"^", "^"},
+                      // the character after a control pair is read afresh
+                      BytesCase{"^^M", "\x1eM"}, BytesCase{"^M^M", "\r\r"},
+                      BytesCase{"853-1212,,,999", "853-1212,,,999"}, BytesCase{"", ""}));
+
+TEST(NotationSteps, TildeIsAPauseAndSendsNothing) {
+  using Steps = std::vector<NotationStep>;
+  const Ticks pause = ModemTiming::TildeDelay;
+  EXPECT_EQ(ParseNotation("12~34"), (Steps{std::string("12"), pause, std::string("34")}));
+  EXPECT_EQ(ParseNotation("~~"), (Steps{pause, pause}));
+  // "^" before "~" is sent unchanged and the "~" still pauses
+  EXPECT_EQ(ParseNotation("^~^M"), (Steps{std::string("^"), pause, std::string("\r")}));
+  EXPECT_EQ(NotationBytes("+++~~~ATH0^M"), "+++ATH0\r");
+}
+
+TEST(ModemTiming, TicksAreFiftyFiveMilliseconds) {
+  EXPECT_EQ(Millis(ModemTiming::CmdTimeout), Millis(10010));
+  EXPECT_EQ(Millis(ModemTiming::DialTimeout), Millis(29700));
+  EXPECT_EQ(Millis(ModemTiming::DelayFactor), Millis(110));
+  EXPECT_EQ(Millis(ModemTiming::TildeDelay), Millis(495));
+  EXPECT_EQ(Millis(ModemTiming::RingWaitTimeout), Millis(10010));
+}
+
+}  // namespace
+}  // namespace zonbel
