@@ -10,15 +10,16 @@
 namespace modemsim {
 
 void PrintTo(const ControlCommand& c, std::ostream* out) {
-    *out << "verb " << static_cast<int>(c.verb) << " count " << c.count << " outcome " << outcomeName(c.outcome)
-         << " bytes " << quoted(c.bytes);
+    *out << "verb " << static_cast<int>(c.verb) << " count " << c.count << " outcome "
+         << outcomeName(c.outcome) << " bytes " << quoted(c.bytes);
 }
 
 namespace {
 
 using Verb = ControlCommand::Verb;
 
-ControlCommand command(Verb verb, int count = 0, DialOutcome outcome = DialOutcome::Silence, std::string bytes = {}) {
+ControlCommand command(Verb verb, int count = 0, DialOutcome outcome = DialOutcome::Silence,
+                       std::string bytes = {}) {
     ControlCommand result;
     result.verb = verb;
     result.count = count;

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <algorithm>
-#include <cctype>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 
 namespace modemsim::testing_support {
 namespace {
@@ -28,7 +28,9 @@ std::vector<std::string> readLines(const fs::path& path) {
 }
 
 bool isDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
 }
 
 // "12.345 TAG detail" with the time cut off: "TAG detail"; empty when the line
@@ -40,12 +42,14 @@ std::string withoutTime(std::string_view line) {
     if (!isDigits(line.substr(0, dot)) || !isDigits(line.substr(dot + 1, 3))) return {};
     const auto rest = line.substr(space + 1);
     const auto tag = rest.substr(0, rest.find(' '));
-    if (tag.empty() || !std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return {};
+    if (tag.empty() || !std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return {};
     return std::string(rest);
 }
 
 bool hasEntry(const std::vector<std::string>& lines, std::string_view entry) {
-    return std::any_of(lines.begin(), lines.end(), [entry](const std::string& line) { return withoutTime(line) == entry; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [entry](const std::string& line) { return withoutTime(line) == entry; });
 }
 
 // A control client on the simulator's Unix socket.
@@ -69,7 +73,8 @@ public:
     std::string ask(const std::string& line) {
         const auto text = line + "\n";
         if (::write(fd_, text.data(), text.size()) < 0) return {};
-        if (!readUntil(fd_, buffer_, [](const std::string& got) { return got.find('\n') != std::string::npos; })) {
+        if (!readUntil(fd_, buffer_,
+                       [](const std::string& got) { return got.find('\n') != std::string::npos; })) {
             return {};
         }
         const auto end = buffer_.find('\n');
@@ -95,8 +100,8 @@ protected:
     std::unique_ptr<SimProcess> start(std::vector<std::string> args) {
         args.insert(args.end(), {"--ring-interval-ms", "50", "--dial-delay-ms", "100"});
         auto sim = std::make_unique<SimProcess>(args);
-        EXPECT_TRUE(sim->ptyPath().starts_with("/dev/pts/")) << "first line: "
-                                                             << (sim->lines().empty() ? "" : sim->lines()[0]);
+        EXPECT_TRUE(sim->ptyPath().starts_with("/dev/pts/"))
+            << "first line: " << (sim->lines().empty() ? "" : sim->lines()[0]);
         return sim;
     }
 
@@ -160,8 +165,8 @@ TEST_F(EndToEnd, LinkAndTranscriptLastAsLongAsTheSimulator) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(withoutTime(lines.front()), "PTY " + sim->ptyPath());
     for (const auto& line : lines) EXPECT_NE(withoutTime(line), "") << line;
-    for (const auto* entry : {R"(RX "AT\r")", R"(TX "AT\r\r\nOK\r\n")", "CMD ATDT555,,,,123", "DIAL 555,,,,123",
-                              R"(TX "\r\nBUSY\r\n")", "CTL ring", "RING", "EXIT quit"}) {
+    for (const auto* entry : {R"(RX "AT\r")", R"(TX "AT\r\r\nOK\r\n")", "CMD ATDT555,,,,123",
+                              "DIAL 555,,,,123", R"(TX "\r\nBUSY\r\n")", "CTL ring", "RING", "EXIT quit"}) {
         EXPECT_TRUE(hasEntry(lines, entry)) << entry;
     }
 }
@@ -195,7 +200,8 @@ TEST_F(EndToEnd, ControlSocketAnswersLiveAndServesClientsInTurn) {
     {
         ControlClient first(socket);
         ASSERT_TRUE(first.connected());
-        EXPECT_TRUE(first.ask("status").starts_with("ok state=dialing ringing=no dial=ask last-dial=\"555\""));
+        EXPECT_TRUE(
+            first.ask("status").starts_with("ok state=dialing ringing=no dial=ask last-dial=\"555\""));
         EXPECT_EQ(first.ask("answer busy"), "ok");
         EXPECT_TRUE(port.waitFor("ATDT555\r\r\nBUSY\r\n")) << port.received();
         EXPECT_TRUE(first.ask("answer busy").starts_with("error "));

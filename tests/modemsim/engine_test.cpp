@@ -94,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{"A\nT\r", "A\nT\r\r\nOK\r\n", {cmd("AT"), result("OK")}},
                     CommandCase{"AT\r\n", "AT\r\r\nOK\r\n\n", {cmd("AT"), result("OK")}},
                     // A lone CR and lines without AT get no answer.
-                    CommandCase{"\r", "\r", {}},
-                    CommandCase{"\r\r\n", "\r\r\n", {}},
+                    CommandCase{"\r", "\r", {}}, CommandCase{"\r\r\n", "\r\r\n", {}},
                     CommandCase{"hello\r", "hello\r", {}},
                     CommandCase{"xxAT\r", "xxAT\r\r\nOK\r\n", {cmd("AT"), result("OK")}},
                     CommandCase{"ATZ\rAT\r",
@@ -108,7 +107,8 @@ TEST(Dial, IsEchoedAndRecorded) {
     ModemEngine engine;
     engine.receive("ATDT853-1212,,,,,,,999-1405\r", 0ms);
     EXPECT_EQ(engine.takeOutput(), "ATDT853-1212,,,,,,,999-1405\r");
-    EXPECT_EQ(engine.takeEvents(), (std::vector{cmd("ATDT853-1212,,,,,,,999-1405"), dial("853-1212,,,,,,,999-1405")}));
+    EXPECT_EQ(engine.takeEvents(),
+              (std::vector{cmd("ATDT853-1212,,,,,,,999-1405"), dial("853-1212,,,,,,,999-1405")}));
     EXPECT_EQ(engine.state(), ModemState::Dialing);
     EXPECT_EQ(engine.lastDial(), "853-1212,,,,,,,999-1405");
 }
@@ -144,13 +144,14 @@ TEST_P(DialOutcomes, CanBeGivenLiveInstead) {
     EXPECT_EQ(engine.state(), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, DialOutcomes,
-                         testing::Values(OutcomeCase{DialOutcome::Busy, "BUSY", ModemState::Command},
-                                         OutcomeCase{DialOutcome::NoCarrier, "NO CARRIER", ModemState::Command},
-                                         OutcomeCase{DialOutcome::NoDialtone, "NO DIALTONE", ModemState::Command},
-                                         OutcomeCase{DialOutcome::Error, "ERROR", ModemState::Command},
-                                         OutcomeCase{DialOutcome::Voice, "VOICE", ModemState::Command},
-                                         OutcomeCase{DialOutcome::Connect, "CONNECT", ModemState::Online}));
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, DialOutcomes,
+    testing::Values(OutcomeCase{DialOutcome::Busy, "BUSY", ModemState::Command},
+                    OutcomeCase{DialOutcome::NoCarrier, "NO CARRIER", ModemState::Command},
+                    OutcomeCase{DialOutcome::NoDialtone, "NO DIALTONE", ModemState::Command},
+                    OutcomeCase{DialOutcome::Error, "ERROR", ModemState::Command},
+                    OutcomeCase{DialOutcome::Voice, "VOICE", ModemState::Command},
+                    OutcomeCase{DialOutcome::Connect, "CONNECT", ModemState::Online}));
 
 class DialWithoutResult : public testing::TestWithParam<DialOutcome> {};
 
@@ -162,7 +163,8 @@ TEST_P(DialWithoutResult, WaitsForever) {
     EXPECT_EQ(engine.state(), ModemState::Dialing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, DialWithoutResult, testing::Values(DialOutcome::Silence, DialOutcome::Ask));
+INSTANTIATE_TEST_SUITE_P(Outcomes, DialWithoutResult,
+                         testing::Values(DialOutcome::Silence, DialOutcome::Ask));
 
 class DialAbort : public testing::TestWithParam<DialOutcome> {};
 

@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{{"--dial=ask"}, with([](Options& o) { o.engine.dialOutcome = DialOutcome::Ask; })},
         GoodCase{{"--dial-delay-ms", "0"}, with([](Options& o) { o.engine.dialDelay = 0ms; })},
         GoodCase{{"--ring-interval-ms", "50"}, with([](Options& o) { o.engine.ringInterval = 50ms; })},
-        GoodCase{{"--transcript", "t.log", "--control", "ctl"},
-                 with([](Options& o) {
+        GoodCase{{"--transcript", "t.log", "--control", "ctl"}, with([](Options& o) {
                      o.transcriptPath = "t.log";
                      o.controlPath = "ctl";
                  })},
@@ -70,8 +69,8 @@ class BadOptions : public testing::TestWithParam<Args> {};
 TEST_P(BadOptions, AreRefused) { EXPECT_NE(parse(GetParam()).error, ""); }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, BadOptions,
-                         testing::Values(Args{"--bogus"}, Args{"ring"}, Args{"--link"}, Args{"--dial", "loud"},
-                                         Args{"--com", "2"}, Args{"--link-dir", "/x"},
+                         testing::Values(Args{"--bogus"}, Args{"ring"}, Args{"--link"},
+                                         Args{"--dial", "loud"}, Args{"--com", "2"}, Args{"--link-dir", "/x"},
                                          Args{"--link-dir", "/x", "--com", "0"},
                                          Args{"--link", "/a", "--link-dir", "/x", "--com", "1"},
                                          Args{"--ring-interval-ms", "0"}, Args{"--dial-delay-ms", "-1"},

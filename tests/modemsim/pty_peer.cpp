@@ -17,7 +17,8 @@ std::size_t countOf(const std::string& text, std::string_view part) {
 
 }  // namespace
 
-PtyPeer::PtyPeer(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+PtyPeer::PtyPeer(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
 
 PtyPeer::~PtyPeer() {
     if (fd_ >= 0) ::close(fd_);
@@ -28,18 +29,21 @@ void PtyPeer::send(std::string_view bytes) {
 }
 
 bool PtyPeer::waitFor(std::string_view text) {
-    return readUntil(fd_, received_, [text](const std::string& got) { return got.find(text) != std::string::npos; });
+    return readUntil(fd_, received_,
+                     [text](const std::string& got) { return got.find(text) != std::string::npos; });
 }
 
 bool PtyPeer::waitForCount(std::string_view text, int count) {
     const auto wanted = static_cast<std::size_t>(count);
-    return readUntil(fd_, received_, [text, wanted](const std::string& got) { return countOf(got, text) >= wanted; });
+    return readUntil(fd_, received_,
+                     [text, wanted](const std::string& got) { return countOf(got, text) >= wanted; });
 }
 
 bool PtyPeer::waitForHangup() {
     bool ended = false;
     // Reading a pty slave whose master has gone gives EOF or EIO.
-    readUntil(fd_, received_, [](const std::string&) { return false; }, &ended);
+    readUntil(
+        fd_, received_, [](const std::string&) { return false; }, &ended);
     return ended;
 }
 

@@ -1,5 +1,5 @@
-#include "escape.hpp"
 #include "record.hpp"
+#include "escape.hpp"
 #include "terminal_view.hpp"
 
 #include <gtest/gtest.h>
@@ -41,15 +41,16 @@ class RecordLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(RecordLine, HasTimeTagAndDetail) { EXPECT_EQ(formatRecord(GetParam().record), GetParam().line); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, RecordLine,
-    testing::Values(LineCase{record(12345ms, Kind::Rx, "AT\r"), "12.345 RX \"AT\\r\""},
-                    LineCase{record(5ms, Kind::Tx, "AT\r\r\nOK\r\n"), "0.005 TX \"AT\\r\\r\\nOK\\r\\n\""},
-                    LineCase{record(0ms, Kind::Tx, ""), "0.000 TX \"\""},
-                    LineCase{record(100ms, Kind::Dial, "853-1212,,,,,,,999-1405"), "0.100 DIAL 853-1212,,,,,,,999-1405"},
-                    LineCase{record(1000ms, Kind::Cancel, ""), "1.000 CANCEL"},
-                    LineCase{record(3600000ms, Kind::Ring, "2/5"), "3600.000 RING 2/5"},
-                    LineCase{record(7ms, Kind::Cmd, "ATD\x01"), "0.007 CMD ATD\\x01"}));
+INSTANTIATE_TEST_SUITE_P(Records, RecordLine,
+                         testing::Values(LineCase{record(12345ms, Kind::Rx, "AT\r"), "12.345 RX \"AT\\r\""},
+                                         LineCase{record(5ms, Kind::Tx, "AT\r\r\nOK\r\n"),
+                                                  "0.005 TX \"AT\\r\\r\\nOK\\r\\n\""},
+                                         LineCase{record(0ms, Kind::Tx, ""), "0.000 TX \"\""},
+                                         LineCase{record(100ms, Kind::Dial, "853-1212,,,,,,,999-1405"),
+                                                  "0.100 DIAL 853-1212,,,,,,,999-1405"},
+                                         LineCase{record(1000ms, Kind::Cancel, ""), "1.000 CANCEL"},
+                                         LineCase{record(3600000ms, Kind::Ring, "2/5"), "3600.000 RING 2/5"},
+                                         LineCase{record(7ms, Kind::Cmd, "ATD\x01"), "0.007 CMD ATD\\x01"}));
 
 TEST(TerminalView, ShowsWhatAPersonNeeds) {
     const auto dial = renderForTerminal({1000ms, Kind::Dial, "853-1212,,,,999"}, false);

@@ -2,11 +2,11 @@
 
 #include "wait_read.hpp"
 
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 
 namespace modemsim::testing_support {
 namespace {
@@ -60,8 +60,9 @@ SimProcess::~SimProcess() {
 }
 
 bool SimProcess::readLine() {
-    const bool got = readUntil(stdout_, buffer_, [](const std::string& text) { return text.find('\n') != std::string::npos; },
-                               &ended_);
+    const bool got = readUntil(
+        stdout_, buffer_, [](const std::string& text) { return text.find('\n') != std::string::npos; },
+        &ended_);
     if (!got) return false;
     const auto end = buffer_.find('\n');
     lines_.push_back(buffer_.substr(0, end));

@@ -1,12 +1,13 @@
 #include "wait_read.hpp"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace modemsim::testing_support {
 
-bool readUntil(int fd, std::string& buffer, const std::function<bool(const std::string&)>& done, bool* ended) {
+bool readUntil(int fd, std::string& buffer, const std::function<bool(const std::string&)>& done,
+               bool* ended) {
     const auto deadline = Clock::now() + kDeadline;
     while (!done(buffer)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

@@ -1,8 +1,8 @@
 #include "control.hpp"
 
 #include <array>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 namespace modemsim {
 namespace {

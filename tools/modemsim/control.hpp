@@ -12,7 +12,7 @@ namespace modemsim {
 struct ControlCommand {
     enum class Verb { Ring, Stop, Answer, Hangup, Preset, Say, Raw, Close, Status, Help, Quit };
     Verb verb = Verb::Status;
-    int count = 0;  // Ring: 0 for one ring now, N for a burst
+    int count = 0;                               // Ring: 0 for one ring now, N for a burst
     DialOutcome outcome = DialOutcome::Silence;  // Answer, Preset
     std::string bytes;                           // Say, Raw: what to send
     bool operator==(const ControlCommand&) const = default;

@@ -2,9 +2,9 @@
 
 #include "line_splitter.hpp"
 
+#include <poll.h>
 #include <functional>
 #include <optional>
-#include <poll.h>
 #include <span>
 #include <string>
 #include <string_view>

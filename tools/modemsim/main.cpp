@@ -5,11 +5,11 @@
 #include "simulator.hpp"
 #include "view.hpp"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <unistd.h>
 
 namespace {
 

@@ -37,8 +37,16 @@ std::string setMillis(Millis& target, std::string_view value, long long low, std
 
 const std::map<std::string_view, Setter>& valueOptions() {
     static const std::map<std::string_view, Setter> options{
-        {"--link", [](Draft& d, std::string_view v) { d.options.linkPath = v; return std::string{}; }},
-        {"--link-dir", [](Draft& d, std::string_view v) { d.linkDir = v; return std::string{}; }},
+        {"--link",
+         [](Draft& d, std::string_view v) {
+             d.options.linkPath = v;
+             return std::string{};
+         }},
+        {"--link-dir",
+         [](Draft& d, std::string_view v) {
+             d.linkDir = v;
+             return std::string{};
+         }},
         {"--com",
          [](Draft& d, std::string_view v) {
              d.com = parseNumber(v, 1, 256);
@@ -52,13 +60,23 @@ const std::map<std::string_view, Setter>& valueOptions() {
              return std::string{};
          }},
         {"--dial-delay-ms",
-         [](Draft& d, std::string_view v) { return setMillis(d.options.engine.dialDelay, v, 0, "--dial-delay-ms"); }},
+         [](Draft& d, std::string_view v) {
+             return setMillis(d.options.engine.dialDelay, v, 0, "--dial-delay-ms");
+         }},
         {"--ring-interval-ms",
          [](Draft& d, std::string_view v) {
              return setMillis(d.options.engine.ringInterval, v, 1, "--ring-interval-ms");
          }},
-        {"--transcript", [](Draft& d, std::string_view v) { d.options.transcriptPath = v; return std::string{}; }},
-        {"--control", [](Draft& d, std::string_view v) { d.options.controlPath = v; return std::string{}; }},
+        {"--transcript",
+         [](Draft& d, std::string_view v) {
+             d.options.transcriptPath = v;
+             return std::string{};
+         }},
+        {"--control",
+         [](Draft& d, std::string_view v) {
+             d.options.controlPath = v;
+             return std::string{};
+         }},
     };
     return options;
 }

@@ -1,11 +1,11 @@
 #include "pty.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <system_error>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
 
 namespace modemsim {
 namespace {

@@ -1,11 +1,11 @@
 #include "signals.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace modemsim {
 namespace {

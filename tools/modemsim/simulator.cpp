@@ -3,11 +3,11 @@
 #include "escape.hpp"
 #include "terminal_view.hpp"
 
+#include <poll.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
-#include <poll.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace modemsim {
 namespace {
@@ -151,16 +151,20 @@ std::optional<Reply> Simulator::execute(std::string_view line) {
 
 Reply Simulator::apply(const ControlCommand& command) {
     using Verb = ControlCommand::Verb;
-    const auto notNow = [this] { return errorReply("not while the modem is " + std::string(stateName(engine_.state()))); };
+    const auto notNow = [this] {
+        return errorReply("not while the modem is " + std::string(stateName(engine_.state())));
+    };
     const bool needsPty = command.verb == Verb::Ring || command.verb == Verb::Answer ||
                           command.verb == Verb::Say || command.verb == Verb::Raw;
     if (needsPty && !pty_.isOpen()) return errorReply("the pty is closed");
     const auto now = this->now();
     switch (command.verb) {
         case Verb::Ring:
-            return (command.count == 0 ? engine_.ring() : engine_.startBurst(command.count, now)) ? okReply() : notNow();
+            return (command.count == 0 ? engine_.ring() : engine_.startBurst(command.count, now)) ? okReply()
+                                                                                                  : notNow();
         case Verb::Stop: return engine_.stopBurst() ? okReply() : errorReply("no ring burst going on");
-        case Verb::Answer: return engine_.answer(command.outcome) ? okReply() : errorReply("no dial waits for an answer");
+        case Verb::Answer:
+            return engine_.answer(command.outcome) ? okReply() : errorReply("no dial waits for an answer");
         case Verb::Hangup: return engine_.hangup() ? okReply() : errorReply("no call to hang up");
         case Verb::Preset:
             engine_.setDialOutcome(command.outcome);

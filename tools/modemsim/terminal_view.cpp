@@ -45,7 +45,8 @@ std::string describeDial(const EngineSettings& settings) {
 
 std::optional<std::string> renderForTerminal(const Record& record, bool color) {
     switch (record.kind) {
-        case Record::Kind::Rx: return stamp(record) + "program sent   " + paint(quoted(record.detail), kBold, color);
+        case Record::Kind::Rx:
+            return stamp(record) + "program sent   " + paint(quoted(record.detail), kBold, color);
         case Record::Kind::Result: return stamp(record) + "modem answers  " + record.detail;
         case Record::Kind::Dial: return dialLines(record, color);
         case Record::Kind::Ring: return ringLine(record, color);
