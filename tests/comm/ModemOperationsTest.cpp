@@ -170,7 +170,6 @@ TEST(ModemOperations, AFailedAutoOpenLeavesTheModemStopped) {
 
 TEST(ModemOperations, StopDuringADialSendsOneCarriageReturnBeforeThePortCloses) {
   ModemRig rig;
-  std::string sentWhenClosed;
   rig.enter(ModemState::Idle);
   rig.modem.ModemDial("1~~~~2");  // still sending when the stop comes
   rig.port.setOpen(false);
@@ -230,13 +229,14 @@ TEST(ModemOperations, WhileArmingTimersAndCommandsGoOnAndNoOneElseTakesTheReply)
   });
   rig.loop.startTimer(Millis(1500), false, [&] { rig.farEndSends("\r\nOK\r\n\r\nRING\r\n"); });
   rig.loop.post([&] { seen.push_back("command"); });
+  rig.modem.OnModemRing = [&] { seen.push_back("ring"); };
   Millis start = rig.loop.now();
   rig.modem.ModemArmAnswer(99);
   seen.push_back("armed");
   EXPECT_EQ(rig.loop.now() - start, Millis(3000));
   rig.loop.runPending();
-  EXPECT_EQ(seen, (Events{"command", "timer", "box closed", "armed"}));
-  EXPECT_EQ(rig.events, Events{"ring Armed"});
+  // The ring came inside the box, but no modem event arises before the arming has returned.
+  EXPECT_EQ(seen, (Events{"command", "timer", "box closed", "armed", "ring"}));
 }
 
 TEST(ModemOperations, AQuitWhileArmingGivesGotQuitMessage) {

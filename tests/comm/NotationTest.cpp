@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/ModemNotation.h"
+#include "components/EventLoop.h"
 
 namespace zonbel {
 namespace {
@@ -10,6 +11,10 @@ struct BytesCase {
   const char* text;
   std::string bytes;
 };
+
+std::ostream& operator<<(std::ostream& out, const BytesCase& c) {
+  return out << '"' << c.text << '"';
+}
 
 class NotationBytesTest : public ::testing::TestWithParam<BytesCase> {};
 

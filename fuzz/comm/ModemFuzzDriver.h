@@ -1,0 +1,13 @@
+#pragma once
+// The core of the modem fuzz target: arbitrary bytes from the modem, in every state of the
+// modem layer, on the in-memory wire and the virtual-time loop. Returns what went wrong, or
+// an empty text when every check held. The fuzz target and a plain test both run it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zonbel {
+
+std::string RunModemFuzzInput(const std::uint8_t* data, std::size_t size);
+
+}  // namespace zonbel

@@ -1,0 +1,46 @@
+// Which device a port number opens, and the texts for a device that would not open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "comm/DevicePath.h"
+#include "comm/OpenFailure.h"
+#include "tests/comm/TempDir.h"
+
+namespace zonbel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DevicePath, ALinkOrFileInTheProgramFolderWinsOverTheSerialDevice) {
+  test::TempDir dir;
+  fs::create_symlink("/dev/null", dir.path() / "COM2");
+  fs::create_symlink(dir.path() / "nowhere", dir.path() / "COM4");  // dangling
+  { std::ofstream(dir.path() / "COM9") << ""; }
+  std::string folder = dir.path().string();
+  EXPECT_EQ(DevicePathFor(2, folder), folder + "/COM2");
+  EXPECT_EQ(DevicePathFor(4, folder), folder + "/COM4");
+  EXPECT_EQ(DevicePathFor(9, folder), folder + "/COM9");
+  EXPECT_EQ(DevicePathFor(1, folder), "/dev/ttyS0");
+  EXPECT_EQ(DevicePathFor(3, folder), "/dev/ttyS2");
+}
+
+struct FailureCase {
+  QSerialPort::SerialPortError error;
+  const char* text;
+};
+
+TEST(OpenFailure, QtErrorsBecomeThePortsTexts) {
+  const FailureCase cases[] = {
+      {QSerialPort::DeviceNotFoundError, "ie_BadId - Specified comport doesn't exist"},
+      {QSerialPort::PermissionError, "ie_Open - device already open"},
+      {QSerialPort::OpenError, "ie_Open - device already open"},
+      {QSerialPort::UnsupportedOperationError, "Qt's own text"},
+      {QSerialPort::UnknownError, "Qt's own text"},
+  };
+  for (const FailureCase& c : cases)
+    EXPECT_EQ(OpenFailureText(c.error, "Qt's own text"), c.text) << c.error;
+}
+
+}  // namespace
+}  // namespace zonbel
