@@ -55,15 +55,11 @@ void ApdModem::ModemStop() {
 void ApdModem::ModemArmAnswer(int rings) {
   attachIfStopped();
   requireIdle();
-  armedRings_ = rings;
-  enter(ModemState::Arming, kArmingReplies);
-  sender_.send(ArmCmd);
-  cmdTimer_.start(ModemTiming::CmdTimeout, [this] {
-    if (state_ == ModemState::Arming) enterArmed(false);
-  });
+  startArming(rings);
   bool replied = waitForArmingReply();
   cmdTimer_.stop();
   if (!replied) {
+    held_.clear();
     enter(ModemState::Idle, {});
     throw ProgramError(ModemFailures::GotQuit);
   }
@@ -140,6 +136,18 @@ void ApdModem::replyArrived(std::string_view reply) {
     default:
       break;
   }
+}
+
+void ApdModem::startArming(int rings) {
+  armedRings_ = rings;
+  enter(ModemState::Arming, kArmingReplies);
+  sender_.send(ArmCmd);
+  // The wait for the reply counts from the moment "AT" has gone out.
+  sender_.then([this] {
+    cmdTimer_.start(ModemTiming::CmdTimeout, [this] {
+      if (state_ == ModemState::Arming) enterArmed(false);
+    });
+  });
 }
 
 bool ApdModem::waitForArmingReply() {

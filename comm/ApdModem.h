@@ -66,6 +66,7 @@ class ApdModem {
   void received(std::string_view data);
   void replyArrived(std::string_view reply);
 
+  void startArming(int rings);
   bool waitForArmingReply();
   void enterArmed(bool afterReply);
   void ringArrived();

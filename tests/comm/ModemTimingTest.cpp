@@ -94,6 +94,18 @@ TEST(ModemTiming, TheDialTimeOutCountsFromTheMomentTheDialCommandGoesOut) {
   EXPECT_EQ(rig.events, Events{"timeout Idle"});
 }
 
+TEST(ModemTiming, CmdTimeoutCountsFromTheMomentATGoesOut) {
+  ModemRig rig;
+  rig.far.atReply.reset();
+  rig.enter(ModemState::Dialing);
+  Millis start = rig.loop.now();
+  rig.modem.ModemCancel();
+  rig.modem.ModemArmAnswer(99);
+  EXPECT_EQ(rig.loop.now() - start, Millis(110 + 10010));
+  EXPECT_EQ(rig.sent(), "\rAT\r");
+  EXPECT_EQ(rig.sentTimes(start), (Times{Millis(0), Millis(110), Millis(110), Millis(110)}));
+}
+
 TEST(ModemTiming, NoTimerIsLeftRunningWhileArmedAndQuiet) {
   ModemRig rig;
   rig.arm();

@@ -10,27 +10,11 @@
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/ModemSimProcess.h"
+#include "tests/support/QtWait.h"
+#include "tests/support/RecordingApplication.h"
 
 namespace zonbel::test {
 namespace {
-
-// Message boxes are recorded instead of shown; nothing here opens a window.
-class RecordingApplication : public Application {
- public:
-  explicit RecordingApplication(EventLoop& loop, std::string exe) : loop_(loop), exe_(exe) {}
-  std::string ExeName() const override { return exe_; }
-  void MessageBox(const std::string& text, const std::string&, MessageIcon) override {
-    boxes.push_back(text);
-  }
-  void ShowModal(Form&) override {}
-  void Terminate() override { loop_.quit(); }
-  void setExeName(std::string exe) { exe_ = std::move(exe); }
-  std::vector<std::string> boxes;
-
- private:
-  EventLoop& loop_;
-  std::string exe_;
-};
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -38,23 +22,15 @@ class EndToEnd : public ::testing::Test {
     char pattern[] = "/tmp/zonbel-e2e-XXXXXX";
     folder = ::mkdtemp(pattern);
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
-    sim = std::make_unique<ModemSimProcess>(
-        loop, MODEMSIM_PATH,
-        std::vector<std::string>{"--link", (folder / "COM2").string(), "--dial", "ask"});
+    sim = std::make_unique<ModemSimProcess>(loop, folder / "COM2", QStringList{"--dial", "ask"});
   }
   void TearDown() override {
     program.reset();
     sim.reset();
     std::filesystem::remove_all(folder);
   }
-  // Runs the real loop until `done` holds or `seconds` have passed.
   bool waitFor(const std::function<bool()>& done, double seconds) {
-    bool late = false;
-    auto timer = loop.startTimer(Millis(static_cast<long>(seconds * 1000)), false,
-                                 [&] { late = true; });
-    loop.runUntil([&] { return done() || late; });
-    loop.stopTimer(timer);
-    return done();
+    return WaitFor(loop, done, Millis(static_cast<long>(seconds * 1000)));
   }
   std::size_t count(const std::string& kind) const { return sim->events(kind).size(); }
 
@@ -69,7 +45,6 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, RingDialBusyRedialTimeOutAndReArm) {
   ASSERT_TRUE(sim->started());
-  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder / "COM2"); }, 5));
   app.setExeName((folder / "zonbel").string());
   line = std::make_unique<QtSerialLine>(loop, folder.string());
   program = std::make_unique<Program>(MainWindowServices{loop, app, *line, programWide});
@@ -80,14 +55,14 @@ TEST_F(EndToEnd, RingDialBusyRedialTimeOutAndReArm) {
   ASSERT_TRUE(form.Watching);
   ASSERT_EQ(form.Panel1.Caption(), " Waiting For A Call");
 
-  sim->send("ring");
+  sim->command("ring");
   ASSERT_TRUE(waitFor([&] { return count("DIAL") == 1; }, 10));
   SimEvent ring = sim->events("RING").at(0), dial = sim->events("DIAL").at(0);
   EXPECT_NEAR(dial.seconds - ring.seconds, 2.0, 0.3);
   EXPECT_TRUE(std::regex_match(dial.detail, std::regex("853-1212,,,,,,,999-[0-2][0-9][0-5][0-9]")))
       << dial.detail;
 
-  sim->send("answer busy");
+  sim->command("answer busy");
   ASSERT_TRUE(waitFor([&] { return count("DIAL") == 2; }, 10));
   SimEvent busy = sim->events("RESULT").back(), redial = sim->events("DIAL").at(1);
   // The cancel pauses (330 ms) and the two countdown ticks.

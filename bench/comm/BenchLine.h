@@ -1,0 +1,59 @@
+#pragma once
+// What both benchmarks watch: the real serial line and the modem on Qt's loop, on a
+// pseudo-terminal linked as COM2 in a folder of their own, armed for rings the way watch mode
+// arms them. The benchmark plays the far end through the pty's master.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "comm/ApdComPort.h"
+#include "comm/ApdModem.h"
+#include "comm/QtSerialLine.h"
+#include "components/QtEventLoop.h"
+
+namespace zonbel::bench {
+
+class BenchFolder {
+ public:
+  BenchFolder();
+  ~BenchFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class FarEnd {
+ public:
+  // Opens a pty and links `folder`/COMn to it; keeps the slave open, so the master sees no
+  // hang-up while the port is closed.
+  FarEnd(const std::filesystem::path& folder, int n);
+  ~FarEnd();
+  // Safe from any thread: one write(2) to the master.
+  void send(std::string_view bytes) const;
+  // Reads what the program sent, without waiting; "" when nothing is there.
+  std::string readAvailable() const;
+
+ private:
+  int master_ = -1;
+  int slaveKeeper_ = -1;
+};
+
+struct BenchLine {
+  static constexpr int kPort = 2;
+  BenchLine();
+  // Arms for `rings` rings; the far end answers "AT" with an echo and "OK".
+  void arm(int rings);
+
+  QtEventLoop loop;
+  BenchFolder folder;
+  FarEnd far{folder.path(), kPort};
+  QtSerialLine line{loop, folder.path().string()};
+  ApdComPort port{line};
+  ApdModem modem{loop, port};
+};
+
+// Runs the loop for `span` of real time.
+void RunFor(QtEventLoop& loop, Millis span);
+
+}  // namespace zonbel::bench

@@ -1,0 +1,132 @@
+// The real serial line and the modem over a pseudo-terminal that the test plays, in real time.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <filesystem>
+
+#include "tests/comm/ModemRig.h"
+#include "tests/comm/ProcessUsage.h"
+#include "tests/comm/PtyRig.h"
+#include "tests/comm/TestPty.h"
+
+namespace zonbel::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A pty linked as the rig's port, answering "AT" with an echo and "OK" like a modem.
+struct PtyLine : ::testing::Test {
+  PtyLine() {
+    pty.linkAs(rig.folder.path(), PtyRig::kPort);
+    pty.onReceived = [this](std::string_view bytes) {
+      if (answerAt && bytes == "AT\r") pty.send("AT\r\r\nOK\r\n");
+    };
+  }
+  void arm() {
+    rig.modem.ModemArmAnswer(99);
+    ASSERT_EQ(rig.modem.State(), ModemState::Armed);
+    pty.received.clear();
+  }
+
+  PtyRig rig;
+  TestPty pty{rig.loop};
+  bool answerAt = true;
+};
+
+TEST_F(PtyLine, OpensAndArmsOnTheModemsOk) {
+  auto start = std::chrono::steady_clock::now();
+  rig.modem.ModemArmAnswer(99);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_TRUE(rig.port.Open());
+  EXPECT_EQ(rig.modem.State(), ModemState::Armed);
+  EXPECT_EQ(pty.received, "AT\r");
+}
+
+TEST_F(PtyLine, InputThatWaitedBeforeTheOpeningIsDiscarded) {
+  std::string got;
+  pty.send("\r\nOK\r\nRING\r\n");
+  ASSERT_TRUE(pty.waitUntilQueued());
+  rig.port.setOpen(true);
+  rig.line.onReceived = [&](std::string_view bytes) { got += bytes; };
+  pty.send("fresh");
+  ASSERT_TRUE(rig.waitFor([&] { return got.size() >= 5; }));
+  EXPECT_EQ(got, "fresh");
+}
+
+TEST_F(PtyLine, ARingReachesTheRingEvent) {
+  arm();
+  pty.send("\r\nRI");
+  pty.send("NG\r\n");
+  ASSERT_TRUE(rig.waitFor([&] { return !rig.events.empty(); }));
+  EXPECT_EQ(rig.events, Texts{"ring Armed"});
+}
+
+TEST_F(PtyLine, ADialGoesOutAndABusyReplyCancelsIt) {
+  arm();
+  rig.modem.ModemCancel();
+  rig.modem.ModemDial("853-1212,,,999-1405");
+  ASSERT_TRUE(rig.waitFor([&] { return pty.received.size() >= 24; }));
+  EXPECT_EQ(pty.received, "ATDT853-1212,,,999-1405\r");
+  pty.send("\r\nBUSY\r\n");
+  ASSERT_TRUE(rig.waitFor([&] { return !rig.events.empty(); }));
+  EXPECT_EQ(rig.events, Texts{"busy Idle"});
+  EXPECT_EQ(pty.received, "ATDT853-1212,,,999-1405\r\r");
+}
+
+TEST_F(PtyLine, ClosingDuringADialGetsTheCancelOutBeforeThePortCloses) {
+  arm();
+  rig.modem.ModemCancel();
+  rig.modem.ModemDial("5551212");
+  rig.port.setOpen(false);
+  ASSERT_TRUE(rig.waitFor([&] { return pty.received.size() >= 13; }));
+  EXPECT_EQ(pty.received, "ATDT5551212\r\r");
+}
+
+TEST_F(PtyLine, ASecondOpeningInThisProgramIsRefused) {
+  rig.port.setOpen(true);
+  QtSerialLine second(rig.loop, rig.folder.path().string());
+  ApdComPort secondPort(second);
+  secondPort.setComNumber(PtyRig::kPort);
+  std::string failure;
+  try {
+    secondPort.setOpen(true);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  EXPECT_EQ(failure, "ie_Open - device already open");
+}
+
+TEST_F(PtyLine, APortHeldByAnotherProgramIsRefusedAndOpensOnceItIsLetGo) {
+  QProcess holder;
+  holder.start(ZONBEL_PORT_HOLDER, {QString::fromStdString(rig.line.devicePath(PtyRig::kPort))});
+  ASSERT_TRUE(holder.waitForStarted(5000));
+  ASSERT_TRUE(holder.waitForReadyRead(5000));
+  ASSERT_EQ(holder.readLine().trimmed().toStdString(), "OPEN");
+  EXPECT_EQ(rig.openFailure(), "ie_Open - device already open");
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(5000));
+  EXPECT_EQ(rig.openFailure(), "");
+}
+
+TEST_F(PtyLine, AMissingDeviceIsBadId) {
+  std::filesystem::create_symlink(rig.folder.path() / "unplugged", rig.folder.path() / "COM7");
+  rig.port.setComNumber(7);
+  EXPECT_EQ(rig.openFailure(), "ie_BadId - Specified comport doesn't exist");
+  EXPECT_FALSE(rig.port.Open());
+}
+
+TEST_F(PtyLine, AVanishedFarEndIsShownOnceAndLeavesTheProcessIdle) {
+  arm();
+  pty.closeFarEnd();
+  ASSERT_TRUE(rig.waitFor([&] { return !rig.shown.empty(); }));
+  EXPECT_EQ(rig.modem.State(), ModemState::Stopped);
+  EXPECT_FALSE(rig.port.Open());
+  ProcessUsage before = UsageNow();
+  RunFor(rig.loop, Millis(2000));
+  ProcessUsage after = UsageNow();
+  EXPECT_LT(after.cpu - before.cpu, std::chrono::milliseconds(200));
+  EXPECT_EQ(rig.shown, Texts{"Lost the modem on COM5: the line was hung up or unplugged"});
+}
+
+}  // namespace
+}  // namespace zonbel::test
