@@ -4,12 +4,15 @@
 
 namespace zonbel {
 
-std::string OpenFailureText(QSerialPort::SerialPortError error, const QString& errorString) {
+std::string OpenFailureText(QSerialPort::SerialPortError error, const QString& errorString,
+                            bool deviceAccessible) {
   switch (error) {
     case QSerialPort::DeviceNotFoundError:
       return PortFailures::BadId;
-    // Another program holds the lock file, or this one has the device open already.
     case QSerialPort::PermissionError:
+      if (!deviceAccessible) return errorString.toStdString();
+      return PortFailures::AlreadyOpen;
+    // Another program holds the lock file, or this one has the device open already.
     case QSerialPort::OpenError:
       return PortFailures::AlreadyOpen;
     default:

@@ -1,5 +1,7 @@
 #include "comm/QtSerialLine.h"
 
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 
 #include "comm/DevicePath.h"
@@ -39,7 +41,8 @@ void QtSerialLine::open(int comNumber) {
   port_->setPortName(QString::fromStdString(devicePath(comNumber)));
   applySettings();
   if (!port_->open(QIODevice::ReadWrite)) {
-    std::string failure = OpenFailureText(port_->error(), port_->errorString());
+    bool accessible = ::access(port_->portName().toLocal8Bit().constData(), R_OK | W_OK) == 0;
+    std::string failure = OpenFailureText(port_->error(), port_->errorString(), accessible);
     port_->clearError();
     throw ProgramError(failure);
   }

@@ -42,5 +42,10 @@ TEST(OpenFailure, QtErrorsBecomeThePortsTexts) {
     EXPECT_EQ(OpenFailureText(c.error, "Qt's own text"), c.text) << c.error;
 }
 
+TEST(OpenFailure, ADeviceTheUserMayNotUseKeepsTheSystemsText) {
+  EXPECT_EQ(OpenFailureText(QSerialPort::PermissionError, "Permission denied", false),
+            "Permission denied");
+}
+
 }  // namespace
 }  // namespace zonbel
