@@ -22,30 +22,53 @@ std::tm QtEventLoop::localTime() const {
   return broken;
 }
 
+std::chrono::nanoseconds QtEventLoop::preciseNow() const {
+  return std::chrono::nanoseconds(clock_.nsecsElapsed());
+}
+
 EventLoop::TimerId QtEventLoop::startTimer(Millis interval, bool repeating, Callback callback,
                                            std::string) {
   TimerId id = nextId_++;
-  auto timer = std::make_unique<QTimer>();
+  auto qtimer = std::make_unique<QTimer>();
   // Coarse timers were measured 0.46 s late on 10 s; the countdown needs the second exact.
-  timer->setTimerType(Qt::PreciseTimer);
-  timer->setSingleShot(!repeating);
-  timer->setInterval(static_cast<int>(interval.count()));
-  QObject::connect(timer.get(), &QTimer::timeout, &context_, [this, id] { fire(id); });
-  timer->start();
-  callbacks_[id] = std::move(callback);
-  timers_[id] = std::move(timer);
+  qtimer->setTimerType(Qt::PreciseTimer);
+  qtimer->setSingleShot(true);
+  QObject::connect(qtimer.get(), &QTimer::timeout, &context_, [this, id] { fire(id); });
+  Timer& timer = timers_[id] = Timer{preciseNow() + interval, interval, repeating,
+                                     std::move(callback), std::move(qtimer)};
+  arm(timer);
   return id;
 }
 
+void QtEventLoop::arm(Timer& timer) {
+  using namespace std::chrono;
+  nanoseconds left = timer.due - preciseNow();
+  if (left < nanoseconds(0)) left = nanoseconds(0);
+  // Far from due: aim early by more than the kernel's slack. Near: the last hop, rounded up.
+  nanoseconds aim = left > milliseconds(20) ? left - left / 500 - milliseconds(1) : left;
+  timer.qtimer->start(static_cast<int>(ceil<milliseconds>(aim).count()));
+}
+
 void QtEventLoop::fire(TimerId id) {
+  using namespace std::chrono;
   auto found = timers_.find(id);
   if (found == timers_.end()) return;
-  Callback callback = callbacks_[id];
-  if (found->second->isSingleShot()) {
+  Timer& timer = found->second;
+  nanoseconds now = preciseNow();
+  if (timer.due - now > microseconds(500)) {
+    arm(timer);
+    return;
+  }
+  Callback callback = timer.callback;
+  if (timer.repeating) {
+    // The next tick keeps the rhythm; ticks missed while a handler ran are dropped.
+    timer.due += timer.interval;
+    if (timer.due <= now) timer.due = now + timer.interval;
+    arm(timer);
+  } else {
     // The QTimer is inside its own signal: let Qt delete it once the signal is over.
-    found->second.release()->deleteLater();
+    timer.qtimer.release()->deleteLater();
     timers_.erase(found);
-    callbacks_.erase(id);
   }
   dispatch(callback);
 }
@@ -53,10 +76,9 @@ void QtEventLoop::fire(TimerId id) {
 void QtEventLoop::stopTimer(TimerId id) {
   auto found = timers_.find(id);
   if (found == timers_.end()) return;
-  found->second->stop();
-  found->second.release()->deleteLater();
+  found->second.qtimer->stop();
+  found->second.qtimer.release()->deleteLater();
   timers_.erase(found);
-  callbacks_.erase(id);
 }
 
 void QtEventLoop::post(Callback callback, std::string) {

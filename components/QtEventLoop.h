@@ -41,13 +41,23 @@ class QtEventLoop final : public EventLoop {
     const std::function<bool()>* done;
     QEventLoop* loop;
   };
+  // The kernel lets a poll() wake up to 0.1 % late (29.7 s came 30 ms late), so a timer is
+  // aimed a little early and then finished with a short hop to its exact due time.
+  struct Timer {
+    std::chrono::nanoseconds due;
+    Millis interval;
+    bool repeating;
+    Callback callback;
+    std::unique_ptr<QTimer> qtimer;
+  };
+  std::chrono::nanoseconds preciseNow() const;
+  void arm(Timer& timer);
   void fire(TimerId id);
 
   QElapsedTimer clock_;
   QObject context_;
   TimerId nextId_ = 1;
-  std::unordered_map<TimerId, std::unique_ptr<QTimer>> timers_;
-  std::unordered_map<TimerId, Callback> callbacks_;
+  std::unordered_map<TimerId, Timer> timers_;
   std::vector<NestedWait> waits_;
   bool quitRequested_ = false;
 };

@@ -34,6 +34,13 @@ struct Bench {
   }
   std::size_t count(const std::string& kind) const { return sim->events(kind).size(); }
   double last(const std::string& kind) const { return sim->events(kind).back().seconds; }
+  // The last "AT" that armed ring reporting (dial commands are commands too).
+  double lastArm() const {
+    double at = 0;
+    for (const auto& e : sim->events("CMD"))
+      if (e.detail == "AT") at = e.seconds;
+    return at;
+  }
 };
 
 void report(const char* what, double exact, std::vector<double> measured) {
@@ -72,7 +79,8 @@ int main(int argc, char** argv) {
   const double countdown = minutes * 60 + 2;
   std::map<std::string, std::vector<double>> got;
   for (int cycle = 0; cycle < cycles; ++cycle) {
-    std::size_t dials = b.count("DIAL"), cancels = b.count("CANCEL"), cmds = b.count("CMD");
+    std::size_t dials = b.count("DIAL"), cancels = b.count("CANCEL");
+    int arms = b.sim->count("CMD", "AT");
     b.sim->command("ring");
     if (!b.waitFor([&] { return b.count("DIAL") == dials + 1; }, countdown + 5)) return 1;
     got["ring to dial"].push_back(b.last("DIAL") - b.last("RING"));
@@ -81,8 +89,8 @@ int main(int argc, char** argv) {
     got["busy to redial"].push_back(b.last("DIAL") - b.last("RESULT"));
     if (!b.waitFor([&] { return b.count("CANCEL") == cancels + 1; }, 35)) return 1;
     got["dial to time-out CR"].push_back(b.last("CANCEL") - b.last("DIAL"));
-    if (!b.waitFor([&] { return b.count("CMD") > cmds; }, 5)) return 1;
-    got["time-out CR to re-arm AT"].push_back(b.last("CMD") - b.last("CANCEL"));
+    if (!b.waitFor([&] { return b.sim->count("CMD", "AT") > arms; }, 5)) return 1;
+    got["time-out CR to re-arm AT"].push_back(b.lastArm() - b.last("CANCEL"));
     b.waitFor([&] { return form.Panel1.Caption() == " Waiting For A Call"; }, 12);
     // Let the ring burst end, as it would between two real calls.
     b.waitFor([] { return false; }, 6);
