@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "bench/comm/BenchLine.h"
-#include "bench/comm/ProcessUsage.h"
+#include "tests/support/ProcessUsage.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
   }
   zonbel::bench::BenchLine bench;
   bench.arm(99);
-  auto before = zonbel::bench::UsageNow();
+  auto before = zonbel::test::UsageNow();
   zonbel::bench::RunFor(bench.loop, std::chrono::seconds(seconds));
-  auto after = zonbel::bench::UsageNow();
+  auto after = zonbel::test::UsageNow();
   double cpu = std::chrono::duration<double>(after.cpu - before.cpu).count();
   long wakeups = after.voluntarySwitches - before.voluntarySwitches;
   std::printf("idle watch on a silent pty for %d s (armed, QSerialPort + modem layer)\n", seconds);

@@ -16,15 +16,21 @@ const char* StateName(ModemState state) {
   return "?";
 }
 
-ModemRig::ModemRig() {
-  port.setComNumber(2);
-  loop.setExceptionDisplay([this](const std::exception& e) { shown.push_back(e.what()); });
-  auto record = [this](const char* name) {
-    return [this, name] { events.push_back(std::string(name) + " " + StateName(modem.State())); };
+void RecordModemEvents(ApdModem& modem, std::vector<std::string>& events) {
+  auto record = [&modem, &events](const char* name) {
+    return [&modem, &events, name] {
+      events.push_back(std::string(name) + " " + StateName(modem.State()));
+    };
   };
   modem.OnModemRing = record("ring");
   modem.OnModemBusy = record("busy");
   modem.OnDialTimedOut = record("timeout");
+}
+
+ModemRig::ModemRig() {
+  port.setComNumber(2);
+  loop.setExceptionDisplay([this](const std::exception& e) { shown.push_back(e.what()); });
+  RecordModemEvents(modem, events);
 }
 
 void ModemRig::enter(ModemState state) {

@@ -13,6 +13,8 @@
 namespace zonbel::test {
 
 const char* StateName(ModemState state);
+// Records each of the modem's three events, with the state the modem is in when it runs.
+void RecordModemEvents(ApdModem& modem, std::vector<std::string>& events);
 
 struct ModemRig {
   ModemRig();

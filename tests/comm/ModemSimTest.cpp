@@ -3,7 +3,7 @@
 
 #include "tests/comm/ModemRig.h"
 #include "tests/support/ModemSimProcess.h"
-#include "tests/comm/ProcessUsage.h"
+#include "tests/support/ProcessUsage.h"
 #include "tests/comm/PtyRig.h"
 
 namespace zonbel::test {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tests/comm/ModemRig.h"
-#include "tests/comm/ProcessUsage.h"
+#include "tests/support/ProcessUsage.h"
 #include "tests/comm/PtyRig.h"
 #include "tests/comm/TestPty.h"
 

@@ -8,12 +8,7 @@ namespace zonbel::test {
 PtyRig::PtyRig() {
   port.setComNumber(kPort);
   loop.setExceptionDisplay([this](const std::exception& e) { shown.push_back(e.what()); });
-  auto record = [this](const char* name) {
-    return [this, name] { events.push_back(std::string(name) + " " + StateName(modem.State())); };
-  };
-  modem.OnModemRing = record("ring");
-  modem.OnModemBusy = record("busy");
-  modem.OnDialTimedOut = record("timeout");
+  RecordModemEvents(modem, events);
 }
 
 std::string PtyRig::openFailure() {

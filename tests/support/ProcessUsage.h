@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace zonbel::bench {
+namespace zonbel::test {
 
 struct ProcessUsage {
   std::chrono::microseconds cpu;
@@ -22,4 +22,4 @@ inline ProcessUsage UsageNow() {
                       usage.ru_nivcsw};
 }
 
-}  // namespace zonbel::bench
+}  // namespace zonbel::test
