@@ -13,7 +13,7 @@ class AutoConfirm : public ProgramFixture {
   void at(long seconds) { loop.runFor(Millis(seconds * 1000) - loop.now()); }
   // The virtual time, in seconds, at which the program first sent "AT": the confirmation.
   double confirmedAt() const {
-    return line.sent.empty() ? -1 : static_cast<double>(line.sent.front().at.count()) / 1000;
+    return sent().empty() ? -1 : static_cast<double>(sent().front().first) / 1000;
   }
 };
 
@@ -36,7 +36,7 @@ TEST_F(AutoConfirm, HelpShownAtTwoAndAHalfAndHiddenTenMinutesLaterConfirmsThreeM
   EXPECT_TRUE(form().Memo1.Visible());
   EXPECT_TRUE(form().Memo1.Focused());
   at(750);
-  EXPECT_TRUE(line.sent.empty());
+  EXPECT_TRUE(sent().empty());
   choose(form().Help1);
   EXPECT_FALSE(form().Memo1.Visible());
   at(1000);
@@ -49,13 +49,12 @@ TEST_F(AutoConfirm, OkAfterThreeTicksThenSetupConfirmsTwoMinutesAfterSetup) {
   click(form().BitBtn2);
   at(600);
   choose(form().Setup1);
-  std::size_t sentBefore = line.sent.size();
+  Millis setupAt = loop.now();
   at(719);
-  EXPECT_EQ(line.sent.size(), sentBefore);
+  EXPECT_TRUE(sentSince(setupAt).empty());
   at(721);
-  ASSERT_GT(line.sent.size(), sentBefore);
-  EXPECT_EQ(line.sent[sentBefore].at, Millis(720000));
-  EXPECT_EQ(line.sent[sentBefore].bytes, "AT\r");
+  EXPECT_EQ(sentSince(setupAt),
+            (std::vector<std::pair<long, std::string>>{{720000, "AT\r"}}));
 }
 
 TEST_F(AutoConfirm, ConfirmsBehindAnOpenAboutWindow) {
@@ -74,7 +73,7 @@ TEST_F(AutoConfirm, TheLogWindowShowsACopyTakenWhenItOpened) {
   form().RingsToTrigger.setText("1");
   form().Minutes.setText("0");
   click(form().BitBtn2);
-  line.ring();
+  ring();
   choose(form().CallLogging1);  // the page is dialled while the window is open
   EXPECT_EQ(program->Form2.ListBox1.Items().Count(), 1u);
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager"}));
@@ -85,7 +84,7 @@ TEST_F(AutoConfirm, TheLogWindowShowsACopyTakenWhenItOpened) {
 }
 
 TEST_F(AutoConfirm, AFailedAutoConfirmLeavesTheTimerOff) {
-  line.failOpenWith = "ie_BadId - Specified comport doesn't exist";
+  line.failOpenWith("ie_BadId - Specified comport doesn't exist");
   start();
   at(301);
   EXPECT_EQ(app->boxes.size(), 2u);
@@ -104,7 +103,7 @@ TEST_F(AutoConfirm, InWatchModeHelpSwitchesTheTimerOnAndItsOkFindsWatchingOn) {
   EXPECT_TRUE(form().AutoOK.Enabled());
   at(301);
   EXPECT_FALSE(form().AutoOK.Enabled());
-  EXPECT_EQ(line.opened.size(), 1u);
+  EXPECT_EQ(line.openings(), 1);
   EXPECT_TRUE(app->boxes.empty());
 }
 

@@ -99,7 +99,7 @@ TEST_F(Confirm, OnceChangedEveryLaterConfirmationWritesTheFileAgain) {
 TEST_F(Confirm, APortThatFailsSavesNothing) {
   start();
   type(form().Minutes, "3");
-  line.failOpenWith = "ie_BadId - Specified comport doesn't exist";
+  line.failOpenWith("ie_BadId - Specified comport doesn't exist");
   click(form().BitBtn2);
   EXPECT_TRUE(programWide.SettingsChanged);
   EXPECT_FALSE(std::filesystem::exists(configFile()));

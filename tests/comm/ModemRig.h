@@ -8,7 +8,7 @@
 #include "comm/ApdModem.h"
 #include "comm/MemoryWire.h"
 #include "components/VirtualEventLoop.h"
-#include "tests/comm/ScriptedModem.h"
+#include "tests/support/ScriptedModem.h"
 
 namespace zonbel::test {
 

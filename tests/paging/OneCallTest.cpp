@@ -18,11 +18,11 @@ TEST_F(OneCall, FromTheFirstRingToWatchingAgain) {
   Millis watchFrom = loop.now();
 
   at(10000);
-  line.ring();
+  ring();
   loop.runPending();
   EXPECT_EQ(status(), " 1 Ring(s) Detected");
   at(16000);
-  line.ring();
+  ring();
   loop.runPending();
   EXPECT_EQ(status(), " 2 Ring(s) Detected");
   EXPECT_EQ(logMessages().back(), "Countdown Initiated");

@@ -18,25 +18,11 @@ class PagingFixture : public ProgramFixture {
   bool runUntilStatus(const std::string& text, Millis limit = Millis(600000)) {
     return loop.runUntil([&] { return status() == text; }, limit);
   }
-  // What the modem received from `since` on, each with its virtual time in ms; writes of
-  // the same moment are joined.
-  std::vector<std::pair<long, std::string>> sentSince(Millis since) const {
-    std::vector<std::pair<long, std::string>> out;
-    for (const auto& s : line.sent) {
-      if (s.at < since) continue;
-      long at = static_cast<long>(s.at.count());
-      if (!out.empty() && out.back().first == at)
-        out.back().second += s.bytes;
-      else
-        out.emplace_back(at, s.bytes);
-    }
-    return out;
-  }
   // Rings `count` times, `gap` apart, the first now.
   void ringBurst(int count, Millis gap = Millis(6000)) {
     for (int i = 0; i < count; ++i) {
       if (i > 0) loop.runFor(gap);
-      line.ring();
+      ring();
       loop.runPending();
     }
   }

@@ -12,14 +12,14 @@ class RingAndRetry : public PagingFixture {
  protected:
   long dialCount() const {
     long count = 0;
-    for (const auto& s : line.sent) count += s.bytes.rfind("ATDT", 0) == 0;
+    for (const auto& [at, bytes] : sent()) count += bytes.rfind("ATDT", 0) == 0;
     return count;
   }
   // Virtual time of the last dial command, in ms.
   long lastDialAt() const {
     long at = -1;
-    for (const auto& s : line.sent)
-      if (s.bytes.rfind("ATDT", 0) == 0) at = static_cast<long>(s.at.count());
+    for (const auto& [when, bytes] : sent())
+      if (bytes.rfind("ATDT", 0) == 0) at = when;
     return at;
   }
 };
@@ -75,7 +75,7 @@ TEST_F(RingAndRetry, ACallerWhoHangsUpBeforeTheTriggerIsReportedFiveToTenSeconds
 
 TEST_F(RingAndRetry, ZeroAndNineMinutes) {
   startWatching("1", "0");
-  line.ring();
+  ring();
   loop.runFor(Millis(1000));
   EXPECT_EQ(status(), " Dialout To Pager In 00:00");
   loop.runFor(Millis(1000));
@@ -84,16 +84,16 @@ TEST_F(RingAndRetry, ZeroAndNineMinutes) {
 
   form().Minutes.setText("9");
   loop.runFor(Millis(40000));  // dial time-out and re-arm
-  line.ring();
+  ring();
   loop.runFor(Millis(1000));
   EXPECT_EQ(status(), " Dialout To Pager In 09:00");
 }
 
 TEST_F(RingAndRetry, ABusyPagerLineIsRetriedAfterAFullCountdownAgainAndAgain) {
-  line.dialReply = "BUSY";
-  line.dialReplyAfter = Millis(4000);
+  modem.dialReply = "\r\nBUSY\r\n";
+  modem.dialReplyDelay = Millis(4000);
   startWatching("1", "1");
-  line.ring();
+  ring();
   loop.runFor(Millis(62000));
   EXPECT_EQ(dialCount(), 1);
   for (int retry = 1; retry <= 3; ++retry) {
@@ -122,7 +122,7 @@ TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain
   EXPECT_FALSE(form().BitBtn3.Visible());
   EXPECT_FALSE(form().MinuteTimer.Running());
   EXPECT_EQ(logMessages().back(), "Countdown Aborted");
-  line.ring();
+  ring();
   loop.runFor(Millis(1000));
   EXPECT_EQ(status(), " Dialout To Pager In 05:00");
   Strings log = logMessages();
@@ -130,10 +130,10 @@ TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain
 }
 
 TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFailsOnce) {
-  line.dialReply = "BUSY";
-  line.dialReplyAfter = Millis(1000);
+  modem.dialReply = "\r\nBUSY\r\n";
+  modem.dialReplyDelay = Millis(1000);
   startWatching("1", "1");
-  line.ring();
+  ring();
   loop.runFor(Millis(2000 + 60000 + 1500));  // dialled, busy, countdown restarted
   ASSERT_TRUE(form().BusyRetry);
   click(form().BitBtn3);
@@ -141,7 +141,7 @@ TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFai
   EXPECT_EQ(status(), " Waiting For A Call");
 
   // Setup, then Test: arming works again, but the busy flag skips the cancel.
-  line.dialReply.reset();
+  modem.dialReply.reset();
   choose(form().Setup1);
   click(form().BitBtn1);
   loop.runFor(Millis(1000));
@@ -171,7 +171,7 @@ TEST_F(RingAndRetry, AnEmptyDialStringDialsNothingAndLeavesDialingOnTheStatusLin
   form().Number.setText("");
   form().Seconds.setText("1");
   form().Send.setText("");
-  line.ring();
+  ring();
   loop.runFor(Millis(60000));
   EXPECT_EQ(status(), " Dialing Pager");
   EXPECT_EQ(dialCount(), 0);
@@ -185,7 +185,7 @@ TEST_F(RingAndRetry, TildeAndCaretInTheNumberPauseAndSendControlCharacters) {
   form().Number.setText("9~9^M");
   form().Seconds.setText("0");
   form().Send.setText("");
-  line.ring();
+  ring();
   loop.runFor(Millis(2000));
   Millis dialAt = loop.now();
   loop.runFor(Millis(1000));
@@ -198,9 +198,9 @@ TEST_F(RingAndRetry, TildeAndCaretInTheNumberPauseAndSendControlCharacters) {
 }
 
 TEST_F(RingAndRetry, ADialThatEndsInNoCarrierLeavesRingReportingOff) {
-  line.dialReply = "NO CARRIER";
+  modem.dialReply = "\r\nNO CARRIER\r\n";
   startWatching("1", "0");
-  line.ring();
+  ring();
   loop.runFor(Millis(60000));
   EXPECT_EQ(status(), " Dialing Pager");
   EXPECT_EQ(form().ApdModem1.State(), ModemState::Idle);
@@ -211,7 +211,7 @@ TEST_F(RingAndRetry, ADialThatEndsInNoCarrierLeavesRingReportingOff) {
 
 TEST_F(RingAndRetry, TheTestButtonWithAWrongPortDialsNothingAndStopsTheAutoConfirm) {
   start();
-  line.failOpenWith = "ie_BadId - Specified comport doesn't exist";
+  line.failOpenWith("ie_BadId - Specified comport doesn't exist");
   click(form().BitBtn1);
   ASSERT_EQ(app->boxes.size(), 2u);
   EXPECT_EQ(app->boxes[0].text, "Bummer, You Must Have Picked A Wrong Port...");
@@ -223,7 +223,7 @@ TEST_F(RingAndRetry, TheTestButtonWithAWrongPortDialsNothingAndStopsTheAutoConfi
   EXPECT_FALSE(form().AutoOK.Enabled());
   EXPECT_TRUE(settingsControlsVisible());
   EXPECT_EQ(status(), " Waiting For Set-Up");
-  EXPECT_TRUE(line.sent.empty());
+  EXPECT_TRUE(sent().empty());
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated"}));
 }
 
@@ -234,7 +234,7 @@ TEST_F(RingAndRetry, TheTestButtonInSetupModeEntersWatchModeAndDials) {
   EXPECT_TRUE(form().Watching);
   EXPECT_TRUE(settingsControlsHidden());
   EXPECT_EQ(dialCount(), 1);
-  EXPECT_EQ(line.sent.front().bytes, "AT\r");
+  EXPECT_EQ(sent().front().second, "AT\r");
   EXPECT_FALSE(std::filesystem::exists(configFile()));
 }
 

@@ -9,19 +9,19 @@ class Soak : public PagingFixture {};
 
 TEST_F(Soak, TenThousandCallsWithBusyRepliesMixedIn) {
   constexpr int kCalls = 10000;
-  line.atReplyAfter = Millis(5);
+  modem.atReplyDelay = Millis(5);
   startWatching("1", "0");
   std::size_t expectedLines = 1;
   for (int call = 0; call < kCalls; ++call) {
     bool busy = call % 7 == 3;
-    line.dialReply = busy ? std::optional<std::string>("BUSY") : std::nullopt;
-    line.dialReplyAfter = Millis(2500);
-    line.ring();
+    modem.dialReply = busy ? std::optional<std::string>("\r\nBUSY\r\n") : std::nullopt;
+    modem.dialReplyDelay = Millis(2500);
+    ring();
     expectedLines += 2;  // Countdown Initiated, Dialed Pager
     ASSERT_TRUE(runUntilStatus(" Dialing Pager", Millis(5000))) << "call " << call;
     if (busy) {
       ASSERT_TRUE(loop.runUntil([&] { return form().BusyRetry; }, Millis(5000)));
-      line.dialReply.reset();
+      modem.dialReply.reset();
       expectedLines += 2;  // Busy, Reseting Timer, Dialed Pager
       ASSERT_TRUE(loop.runUntil([&] { return !form().BusyRetry; }, Millis(5000)));
     }

@@ -17,7 +17,8 @@ TEST_F(Watch, OkOpensThePortHidesTheSettingsAndArmsRingReporting) {
     });
   click(form().BitBtn2);
   EXPECT_TRUE(form().Watching);
-  EXPECT_EQ(line.opened, (std::vector<int>{2}));
+  EXPECT_EQ(line.openedComNumber(), 2);
+  EXPECT_EQ(line.openings(), 1);
   EXPECT_EQ(hidden, (Strings{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6",
                              "RingsToTrigger", "Minutes", "Number", "Seconds", "Send",
                              "WhichCom", "BitBtn1", "BitBtn2"}));
@@ -30,14 +31,15 @@ TEST_F(Watch, StartingTwiceDoesNothingEvenWithAnotherPort) {
   startWatching();
   form().WhichCom.setText("5");
   loop.dispatch([&] { form().StartWatch(); });
-  EXPECT_EQ(line.opened, (std::vector<int>{2}));
+  EXPECT_EQ(line.openedComNumber(), 2);
+  EXPECT_EQ(line.openings(), 1);
   EXPECT_EQ(line.sentText(), "AT\r");
 }
 
 TEST_F(Watch, StoppingWhenNotWatchingDoesNothing) {
   start();
   loop.dispatch([&] { form().StopWatch(); });
-  EXPECT_EQ(line.closes, 0);
+  EXPECT_EQ(line.closings(), 0);
   EXPECT_TRUE(app->boxes.empty());
 }
 
@@ -56,7 +58,7 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
   for (const auto& c : cases) {
     app->boxes.clear();
     form().WhichCom.setText(c.port);
-    if (c.failure) line.failOpenWith = c.failure;
+    line.failOpenWith(c.failure ? c.failure : "");
     click(form().BitBtn2);
     EXPECT_EQ(app->boxTexts(),
               (Strings{"Bummer, You Must Have Picked A Wrong Port...", c.shown}))
@@ -68,12 +70,11 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
     EXPECT_FALSE(line.isOpen());
   }
   // Corrected, the same OK works.
-  line.failOpenWith.reset();
+  line.failOpenWith("");
   form().WhichCom.setText("9");
   click(form().BitBtn2);
   ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
-  EXPECT_EQ(line.opened.back(), 9);
-  EXPECT_TRUE(line.sent.size() >= 1);
+  EXPECT_EQ(line.openedComNumber(), 9);
 }
 
 struct ArmingCase {
@@ -84,7 +85,8 @@ struct ArmingCase {
 class Arming : public Watch, public ::testing::WithParamInterface<ArmingCase> {};
 
 TEST_P(Arming, WaitsForTheReplyOrTheCommandTimeOut) {
-  line.atReply = GetParam().reply;
+  const auto& reply = GetParam().reply;
+  modem.atReply = reply ? std::optional<std::string>("\r\n" + *reply + "\r\n") : std::nullopt;
   start();
   Millis from = loop.now();
   click(form().BitBtn2);  // returns only when arming has ended
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Watch, Arming,
                          });
 
 TEST_F(Watch, TimersAndCommandsGoOnWhileArmingWaits) {
-  line.atReply.reset();  // silent modem: the wait lasts the whole command time-out
+  modem.atReply.reset();  // silent modem: the wait lasts the whole command time-out
   start();
   loop.runFor(Millis(4 * 60000 + 55000));  // four auto-confirm ticks, the fifth 5 s away
   click(form().BitBtn2);
@@ -117,13 +119,12 @@ TEST_F(Watch, TimersAndCommandsGoOnWhileArmingWaits) {
 
 TEST_F(Watch, StoppingDuringADialSendsOneCarriageReturnBeforeTheClose) {
   startWatching("1", "0");
-  line.ring();
+  ring();
   loop.runFor(Millis(5000));
   ASSERT_EQ(form().ApdModem1.State(), ModemState::Dialing);
-  std::size_t before = line.sent.size();
+  Millis stopAt = loop.now();
   choose(form().Setup1);
-  ASSERT_EQ(line.sent.size(), before + 1);
-  EXPECT_EQ(line.sent.back().bytes, "\r");
+  EXPECT_EQ(sentSince(stopAt), (std::vector<std::pair<long, std::string>>{{stopAt.count(), "\r"}}));
   EXPECT_FALSE(line.isOpen());
   EXPECT_FALSE(form().Watching);
   EXPECT_TRUE(settingsControlsVisible());
@@ -132,7 +133,7 @@ TEST_F(Watch, StoppingDuringADialSendsOneCarriageReturnBeforeTheClose) {
 
 TEST_F(Watch, StoppingDuringACountdownForgetsItButKeepsTheAbortButton) {
   startWatching("1", "5");
-  line.ring();
+  ring();
   loop.runFor(Millis(3000));
   choose(form().Setup1);
   EXPECT_FALSE(form().MinuteTimer.Running());
@@ -145,7 +146,7 @@ TEST_F(Watch, StoppingDuringACountdownForgetsItButKeepsTheAbortButton) {
 
 TEST_F(Watch, SetupWithinTheSecondBeforeTheReArmDropsTheReArm) {
   startWatching("1", "0");
-  line.ring();
+  ring();
   ASSERT_TRUE(runUntilStatus(" Hanging Up", Millis(40000)));
   choose(form().Setup1);
   loop.runFor(Millis(3000));

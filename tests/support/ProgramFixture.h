@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "comm/MemoryWire.h"
 #include "tests/support/FakeApplication.h"
-#include "tests/support/FakeModemLine.h"
+#include "tests/support/ScriptedModem.h"
 
 namespace zonbel::test {
 
 class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    modem.echo = true;  // as real modems do
+    modem.atReplyDelay = Millis(30);
     char pattern[] = "/tmp/zonbel-test-XXXXXX";
     folder = ::mkdtemp(pattern);
     app = std::make_unique<FakeApplication>(loop, (folder / "zonbel").string());
@@ -58,6 +61,22 @@ class ProgramFixture : public ::testing::Test {
     loop.dispatch([&] { form().BitBtn2.Click(); });
   }
 
+  // The modem rings once; the RING arrives once the current handler has returned.
+  void ring() { line.deliver("\r\nRING\r\n"); }
+  // What the modem received from `since` on, each with its virtual time in ms; the bytes of
+  // one moment are joined.
+  std::vector<std::pair<long, std::string>> sentSince(Millis since) const {
+    std::vector<std::pair<long, std::string>> out;
+    for (const auto& s : line.sent()) {
+      if (s.at < since) continue;
+      long at = static_cast<long>(s.at.count());
+      if (out.empty() || out.back().first != at) out.emplace_back(at, "");
+      out.back().second += s.byte;
+    }
+    return out;
+  }
+  std::vector<std::pair<long, std::string>> sent() const { return sentSince(Millis(0)); }
+
   std::string status() { return form().Panel1.Caption(); }
   std::vector<std::string> logMessages() {
     std::vector<std::string> messages;
@@ -81,7 +100,8 @@ class ProgramFixture : public ::testing::Test {
   VirtualEventLoop loop;
   std::filesystem::path folder;
   std::unique_ptr<FakeApplication> app;
-  FakeModemLine line{loop};
+  MemoryWire line{loop};
+  ScriptedModem modem{loop, line};
   ProgramWide programWide;
   std::unique_ptr<Program> program;
 };

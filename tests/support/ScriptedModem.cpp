@@ -1,4 +1,4 @@
-#include "tests/comm/ScriptedModem.h"
+#include "tests/support/ScriptedModem.h"
 
 namespace zonbel::test {
 
@@ -22,7 +22,7 @@ void ScriptedModem::commandLine(const std::string& line) {
   if (line.rfind("ATDT", 0) == 0)
     answer(dialReply, dialReplyDelay);
   else if (line == "AT")
-    answer(atReply, Millis(0));
+    answer(atReply, atReplyDelay);
 }
 
 void ScriptedModem::answer(const std::optional<std::string>& reply, Millis delay) {

@@ -19,8 +19,9 @@ class ScriptedModem {
   ScriptedModem& operator=(const ScriptedModem&) = delete;
 
   bool echo = false;
-  // What "AT" gets; nullopt keeps the modem silent.
+  // What "AT" gets, and after how long; nullopt keeps the modem silent.
   std::optional<std::string> atReply = "\r\nOK\r\n";
+  Millis atReplyDelay{0};
   // What a dial gets, and after how long; nullopt keeps it silent (the call rings out).
   std::optional<std::string> dialReply;
   Millis dialReplyDelay{0};
