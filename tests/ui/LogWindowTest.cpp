@@ -1,0 +1,122 @@
+// The log window: a whole copy of a long log, opened at its top with nothing selected; Enter
+// and the close box close it, Escape does not; it reopens where and as large as it was; and
+// the program's timers go on while it is open.
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "tests/ui/UiFixture.h"
+
+namespace zonbel::test {
+namespace {
+
+class LogWindow : public UiFixture {
+ protected:
+  void SetUp() override { start(); }
+  ui::LogWindow& window() { return windows->logWindow(); }
+  QListView& list() { return window().list(); }
+  // Opens the log window with `inside` to run while it is up; returns when it has closed.
+  void openLog(std::function<void(QWidget&)> inside) {
+    whenModal(std::move(inside));
+    loop.dispatch([&] { form().CallLogging1Click(); });
+  }
+  std::string row(int index) {
+    return list().model()->index(index, 0).data().toString().toStdString();
+  }
+};
+
+TEST_F(LogWindow, ItLooksAsLaidOut) {
+  openLog([](QWidget& open) { open.close(); });
+  EXPECT_EQ(window().windowTitle(), "Zonbel Log");
+  EXPECT_EQ(window().size(), QSize(435, 300));
+  EXPECT_EQ(list().geometry(), QRect(40, 24, 353, 201));
+  EXPECT_EQ(window().findChild<QPushButton*>("BitBtn2")->geometry(), QRect(120, 232, 201, 33));
+  EXPECT_EQ(window().palette().color(QPalette::Window), QColor(0, 0, 128));  // the classic highlight
+  EXPECT_EQ(window().findChild<QPushButton*>("BitBtn2")->iconSize(), QSize(18, 18));
+}
+
+TEST_F(LogWindow, AMillionLinesAreAllThereInOrderFromTheTop) {
+  for (int i = 2; i < 1000000; ++i) form().AddLogEntry("Line " + std::to_string(i));
+  form().AddLogEntry("The last line, longer than the list is wide: " + std::string(200, '#'));
+  const StringList& log = form().CallLog->Lines();
+  int rows = 0;
+  bool everyLineWhole = true;
+  openLog([&](QWidget& open) {
+    rows = list().model()->rowCount();
+    for (int i = 0; i < rows && everyLineWhole; ++i)
+      everyLineWhole = list().model()->index(i, 0).data().toString().toStdString() == log[i];
+    EXPECT_EQ(list().verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(list().verticalScrollBar()->isVisible());
+    EXPECT_TRUE(list().selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_TRUE(list().hasFocus());
+    EXPECT_GE(list().sizeHintForColumn(0), QFontMetrics(list().font()).horizontalAdvance(
+                                               QString::fromStdString(std::string(log[rows - 1]))));
+    open.close();
+  });
+  EXPECT_EQ(rows, 1000000);
+  EXPECT_TRUE(everyLineWhole);
+}
+
+TEST_F(LogWindow, EachOpeningShowsTheLogAsItIsThen) {
+  openLog([](QWidget& open) { open.close(); });
+  form().AddLogEntry("Dialed Pager");
+  openLog([&](QWidget& open) {
+    EXPECT_EQ(list().model()->rowCount(), 2);
+    EXPECT_NE(row(0).find("Zonbel Initiated"), std::string::npos);
+    EXPECT_NE(row(1).find("Dialed Pager"), std::string::npos);
+    open.close();
+  });
+}
+
+struct Closing {
+  const char* how;
+  std::function<void(QWidget&)> close;
+};
+
+TEST_F(LogWindow, EnterOkAndTheCloseBoxCloseItEscapeDoesNot) {
+  const Closing ways[] = {
+      {"Enter in the list", [](QWidget&) { press(Qt::Key_Return); }},
+      {"a click on OK", [](QWidget& open) { click(*open.findChild<QPushButton*>("BitBtn2")); }},
+      {"the close box", [](QWidget& open) { open.close(); }}};
+  for (const Closing& way : ways) {
+    bool stayedOpenOnEscape = false;
+    openLog([&](QWidget& open) {
+      press(Qt::Key_Escape);
+      stayedOpenOnEscape = open.isVisible();
+      way.close(open);
+    });
+    EXPECT_TRUE(stayedOpenOnEscape) << way.how;
+    EXPECT_FALSE(window().isVisible()) << way.how;
+  }
+}
+
+TEST_F(LogWindow, ItOpensCentredThenWhereAndAsLargeAsItWasLeft) {
+  QPoint centred;
+  openLog([&](QWidget& open) {
+    centred = open.frameGeometry().center();
+    open.move(20, 30);
+    open.resize(500, 350);
+    open.close();
+  });
+  EXPECT_LE((centred - main().screen()->availableGeometry().center()).manhattanLength(), 2);
+  QRect reopened;
+  openLog([&](QWidget& open) {
+    reopened = QRect(open.pos(), open.size());
+    open.close();
+  });
+  EXPECT_EQ(reopened, QRect(20, 30, 500, 350));
+}
+
+TEST_F(LogWindow, TheAutoConfirmGoesOnWhileItIsOpen) {
+  programWide.AutoOKTicks = 4;
+  form().AutoOK.setInterval(50);
+  openLog([&](QWidget& open) {
+    EXPECT_TRUE(waitFor([&] { return form().Watching; }));
+    EXPECT_FALSE(widget("BitBtn2").isVisible());  // the main window changed behind it
+    open.close();
+  });
+  EXPECT_EQ(form().Panel1.Caption(), " Waiting For A Call");
+}
+
+}  // namespace
+}  // namespace zonbel::test

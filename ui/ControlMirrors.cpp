@@ -1,0 +1,135 @@
+#include "ui/ControlMirrors.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <limits>
+
+#include "components/Errors.h"
+#include "ui/ClassicPanel.h"
+#include "ui/LogListModel.h"
+#include "ui/WidgetLook.h"
+
+namespace zonbel::ui {
+
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+// Runs `refresh` now and after every change of the control, as long as the widget lives.
+template <class Widget, class Refresh>
+void follow(Control& control, Widget& widget, Refresh refresh) {
+  auto guarded = [target = QPointer<Widget>(&widget), refresh] {
+    if (target) refresh(*target);
+  };
+  control.subscribe(guarded);
+  guarded();
+}
+
+void mirrorLabel(Label& label, QLabel& widget) {
+  follow(label, widget, [&label](QLabel& target) {
+    target.setText(text(label.Caption()));
+    if (IsSizedToText(target)) target.resize(target.sizeHint().width(), target.height());
+  });
+}
+
+void mirrorPanel(Panel& panel, ClassicPanel& widget) {
+  follow(panel, widget, [&panel](ClassicPanel& target) { target.setCaption(text(panel.Caption())); });
+}
+
+// What the field displays is its text, a mask field's blanks included.
+void mirrorEdit(Edit& edit, QLineEdit& widget, EventLoop& loop) {
+  follow(edit, widget, [&edit](QLineEdit& target) {
+    if (target.displayText() != text(edit.Text())) target.setText(text(edit.Text()));
+  });
+  QObject::connect(&widget, &QLineEdit::textEdited, &widget, [&edit, &widget, &loop] {
+    loop.dispatch([&] { edit.setText(widget.displayText().toStdString()); });
+  });
+}
+
+void mirrorMaskEdit(MaskEdit& edit, QLineEdit& widget, const MirrorServices& services) {
+  // In Qt's masks "0" is a digit that may stay blank ("9" would be a required one).
+  widget.setInputMask(QString(edit.Places(), QLatin1Char('0')) + QLatin1String(";") +
+                      QLatin1Char(MaskEdit::kBlank));
+  QObject::connect(&widget, &QLineEdit::inputRejected, &widget, [beep = services.beep] {
+    if (beep) beep();
+  });
+  mirrorEdit(edit, widget, services.loop);
+}
+
+void mirrorPlainEdit(Edit& edit, QLineEdit& widget, EventLoop& loop) {
+  widget.setMaxLength(std::numeric_limits<int>::max());  // no limit of the field's own
+  mirrorEdit(edit, widget, loop);
+}
+
+void mirrorButton(Button& button, QPushButton& widget, EventLoop& loop) {
+  follow(button, widget, [&button](QPushButton& target) { target.setText(text(button.Caption())); });
+  QObject::connect(&widget, &QPushButton::clicked, &widget,
+                   [&button, &loop] { loop.dispatch([&button] { button.Click(); }); });
+}
+
+QString joined(const std::vector<std::string>& lines) {
+  QStringList all;
+  for (const std::string& line : lines) all << text(line);
+  return all.join(QLatin1Char('\n'));
+}
+
+std::vector<std::string> split(const QString& all) {
+  std::vector<std::string> lines;
+  for (const QString& line : all.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+  return lines;
+}
+
+// The help panel keeps what the user types in its control too, for as long as the program runs.
+void mirrorMemo(Memo& memo, QPlainTextEdit& widget, EventLoop& loop) {
+  follow(memo, widget, [&memo](QPlainTextEdit& target) {
+    if (target.toPlainText() != joined(memo.Lines())) target.setPlainText(joined(memo.Lines()));
+    target.resize(memo.Width(), memo.Height());
+  });
+  QObject::connect(&widget, &QPlainTextEdit::textChanged, &widget, [&memo, &widget, &loop] {
+    if (widget.toPlainText() == joined(memo.Lines())) return;
+    loop.dispatch([&] { memo.setLines(split(widget.toPlainText())); });
+  });
+}
+
+void mirrorListBox(ListBox& list, QListView& widget) {
+  auto* lines = dynamic_cast<LogListModel*>(widget.model());
+  if (!lines) throw ProgramError("The list " + list.Name() + " has no log model");
+  follow(list, widget, [&list, lines](QListView& target) {
+    lines->showLines(list.Items(), target.font());
+    target.scrollToTop();
+  });
+}
+
+template <class Widget>
+Widget& widgetAs(Control& control, QWidget& widget) {
+  auto* fitting = dynamic_cast<Widget*>(&widget);
+  if (!fitting) throw ProgramError("The widget of " + control.Name() + " does not fit it");
+  return *fitting;
+}
+
+}  // namespace
+
+void MirrorControl(Control& control, QWidget& widget, const MirrorServices& services) {
+  if (auto* label = dynamic_cast<Label*>(&control))
+    mirrorLabel(*label, widgetAs<QLabel>(control, widget));
+  else if (auto* panel = dynamic_cast<Panel*>(&control))
+    mirrorPanel(*panel, widgetAs<ClassicPanel>(control, widget));
+  else if (auto* mask = dynamic_cast<MaskEdit*>(&control))
+    mirrorMaskEdit(*mask, widgetAs<QLineEdit>(control, widget), services);
+  else if (auto* edit = dynamic_cast<Edit*>(&control))
+    mirrorPlainEdit(*edit, widgetAs<QLineEdit>(control, widget), services.loop);
+  else if (auto* button = dynamic_cast<Button*>(&control))
+    mirrorButton(*button, widgetAs<QPushButton>(control, widget), services.loop);
+  else if (auto* memo = dynamic_cast<Memo*>(&control))
+    mirrorMemo(*memo, widgetAs<QPlainTextEdit>(control, widget), services.loop);
+  else if (auto* list = dynamic_cast<ListBox*>(&control))
+    mirrorListBox(*list, widgetAs<QListView>(control, widget));
+  else
+    throw ProgramError("No mirror for the control " + control.Name());
+}
+
+}  // namespace zonbel::ui
