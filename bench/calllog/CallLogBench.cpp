@@ -2,31 +2,17 @@
 // Prints figures; it is no test.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "calllog/CallLog.h"
 #include "components/VirtualEventLoop.h"
+#include "tests/support/ProcessUsage.h"
 
 namespace {
 
-long residentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> value;
-      return value;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0;
-}
-
 void measure(std::size_t lines) {
   zonbel::VirtualEventLoop loop;
-  long before = residentKilobytes();
+  long before = zonbel::test::ResidentKilobytes();
   auto start = std::chrono::steady_clock::now();
   {
     zonbel::CallLog log(loop);
@@ -34,7 +20,7 @@ void measure(std::size_t lines) {
                               "User Hung-Up Before Trigger"};
     for (std::size_t i = 0; i < lines; ++i) log.AddLogEntry(messages[i % 4]);
     auto elapsed = std::chrono::steady_clock::now() - start;
-    long after = residentKilobytes();
+    long after = zonbel::test::ResidentKilobytes();
     double ns = std::chrono::duration<double, std::nano>(elapsed).count() / lines;
     std::printf("%8zu lines: %6.1f ns per AddLogEntry, %6.1f bytes resident per line "
                 "(%6.1f bytes held per line)\n",

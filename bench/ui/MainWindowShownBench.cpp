@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,26 +16,13 @@
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "ui/Windows.h"
+#include "tests/support/ProcessUsage.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 9;
 constexpr const char* kOnce = "--once";
-
-long residentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> value;
-      return value;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0;
-}
 
 // What the program's own main does, up to the first paint of the main window.
 int once(int argc, char** argv, Clock::time_point start) {
@@ -50,7 +36,7 @@ int once(int argc, char** argv, Clock::time_point start) {
   zonbel::ui::Windows windows(program, loop, application);
   zonbel::bench::FirstPaint painted(windows.mainWindow().clientArea(), [&] {
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("%.1f %ld %s\n", ms, residentKilobytes(), qPrintable(QGuiApplication::platformName()));
+    std::printf("%.1f %ld %s\n", ms, zonbel::test::ResidentKilobytes(), qPrintable(QGuiApplication::platformName()));
     loop.quit();
   });
   windows.showMainWindow();

@@ -1,8 +1,10 @@
 #pragma once
-// This process's processor time (user and system) and context switches so far.
+// This process's processor time (user and system), context switches and resident memory.
 #include <sys/resource.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 
 namespace zonbel::test {
 
@@ -20,6 +22,21 @@ inline ProcessUsage UsageNow() {
   };
   return ProcessUsage{micros(usage.ru_utime) + micros(usage.ru_stime), usage.ru_nvcsw,
                       usage.ru_nivcsw};
+}
+
+// Resident memory now, in kilobytes, as the kernel counts it.
+inline long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(4096, '\n');
+  }
+  return 0;
 }
 
 }  // namespace zonbel::test
