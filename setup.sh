@@ -4,9 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev qt6-base-dev qt6-serialport-dev libgl-dev
-          fonts-wine xvfb xauth xdotool imagemagick)
+# fonts-wine brings the free look-alikes of the classic fonts the windows use.
+PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-serialport-dev libgl-dev fonts-wine)
 BUILD=${BUILD:-build}
 
 install_missing() {

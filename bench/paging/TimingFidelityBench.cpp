@@ -53,6 +53,11 @@ void report(const char* what, double exact, std::vector<double> measured) {
               exact, errors[errors.size() / 2], worst, errors.size());
 }
 
+int fail(int cycle, const char* what) {
+  std::fprintf(stderr, "cycle %d: no %s in time\n", cycle, what);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,14 +87,18 @@ int main(int argc, char** argv) {
     std::size_t dials = b.count("DIAL"), cancels = b.count("CANCEL");
     int arms = b.sim->count("CMD", "AT");
     b.sim->command("ring");
-    if (!b.waitFor([&] { return b.count("DIAL") == dials + 1; }, countdown + 5)) return 1;
+    if (!b.waitFor([&] { return b.count("DIAL") == dials + 1; }, countdown + 5))
+      return fail(cycle, "dial");
     got["ring to dial"].push_back(b.last("DIAL") - b.last("RING"));
     b.sim->command("answer busy");
-    if (!b.waitFor([&] { return b.count("DIAL") == dials + 2; }, countdown + 5)) return 1;
+    if (!b.waitFor([&] { return b.count("DIAL") == dials + 2; }, countdown + 5))
+      return fail(cycle, "redial");
     got["busy to redial"].push_back(b.last("DIAL") - b.last("RESULT"));
-    if (!b.waitFor([&] { return b.count("CANCEL") == cancels + 1; }, 35)) return 1;
+    if (!b.waitFor([&] { return b.count("CANCEL") == cancels + 1; }, 35))
+      return fail(cycle, "time-out");
     got["dial to time-out CR"].push_back(b.last("CANCEL") - b.last("DIAL"));
-    if (!b.waitFor([&] { return b.sim->count("CMD", "AT") > arms; }, 5)) return 1;
+    if (!b.waitFor([&] { return b.sim->count("CMD", "AT") > arms; }, 5))
+      return fail(cycle, "re-arm");
     got["time-out CR to re-arm AT"].push_back(b.lastArm() - b.last("CANCEL"));
     b.waitFor([&] { return form.Panel1.Caption() == " Waiting For A Call"; }, 12);
     // Let the ring burst end, as it would between two real calls.
