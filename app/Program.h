@@ -7,7 +7,7 @@
 namespace zonbel {
 
 struct Program {
-  explicit Program(MainWindowServices services) : Form1(services) {
+  explicit Program(const MainWindowServices& services) : Form1(services) {
     services.loop.dispatch([this] { Form1.FormCreate(); });
     Form1.setOtherWindows(&Form2, &AboutBox);
   }

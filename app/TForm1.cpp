@@ -11,7 +11,7 @@ namespace {
 constexpr int kAutoConfirmTicks = 4;  // the OK command runs at the tick after the fourth
 }
 
-TForm1::TForm1(MainWindowServices services)
+TForm1::TForm1(const MainWindowServices& services)
     : Form("Zonbel for Windows"),
       loop(services.loop),
       application(services.application),

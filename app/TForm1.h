@@ -34,7 +34,7 @@ struct MainWindowServices {
 
 class TForm1 : public Form, public WatchState {
  public:
-  explicit TForm1(MainWindowServices services);
+  explicit TForm1(const MainWindowServices& services);
   ~TForm1() override;
 
   // The other two windows, once they exist (the log window shows a copy of the call log).

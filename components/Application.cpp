@@ -7,8 +7,8 @@ namespace zonbel {
 std::string TitleFromExeName(const std::string& exeName) {
   auto slash = exeName.find_last_of("\\/");
   std::string name = slash == std::string::npos ? exeName : exeName.substr(slash + 1);
-  name = name.substr(0, name.find('.'));
-  if (name.size() > 1) name = name.substr(0, 1) + AsciiLower(name.substr(1));
+  if (auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+  if (name.size() > 1) name = name.front() + AsciiLower(name.substr(1));
   return name;
 }
 
