@@ -4,13 +4,7 @@
 
 namespace zonbel {
 
-void Label::setCaption(std::string caption) {
-  if (caption == caption_) return;
-  caption_ = std::move(caption);
-  changed();
-}
-
-void Panel::setCaption(std::string caption) {
+void CaptionedControl::setCaption(std::string caption) {
   if (caption == caption_) return;
   caption_ = std::move(caption);
   changed();

@@ -10,9 +10,10 @@
 
 namespace zonbel {
 
-class Label : public Control {
+// A control that shows one line of text, its caption.
+class CaptionedControl : public Control {
  public:
-  Label(Form& owner, std::string name, std::string caption)
+  CaptionedControl(Form& owner, std::string name, std::string caption)
       : Control(owner, std::move(name), false), caption_(std::move(caption)) {}
   const std::string& Caption() const { return caption_; }
   void setCaption(std::string caption);
@@ -21,16 +22,15 @@ class Label : public Control {
   std::string caption_;
 };
 
-// The status line is a panel: one line of text, its caption.
-class Panel : public Control {
+class Label : public CaptionedControl {
  public:
-  Panel(Form& owner, std::string name, std::string caption)
-      : Control(owner, std::move(name), false), caption_(std::move(caption)) {}
-  const std::string& Caption() const { return caption_; }
-  void setCaption(std::string caption);
+  using CaptionedControl::CaptionedControl;
+};
 
- private:
-  std::string caption_;
+// The status line is a panel: one line of text, its caption.
+class Panel : public CaptionedControl {
+ public:
+  using CaptionedControl::CaptionedControl;
 };
 
 // A plain edit field: any text, no length limit of its own.
