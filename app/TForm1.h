@@ -113,7 +113,7 @@ class TForm1 : public Form, public WatchState {
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
 
   // The fourteen settings controls, in the order in which they are hidden and shown.
-  std::vector<Control*> SettingsControls() ;
+  std::vector<Control*> SettingsControls();
 
   TForm2* Form2 = nullptr;
   TAboutBox* AboutBox = nullptr;
