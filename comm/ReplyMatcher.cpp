@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "components/TextHelpers.h"
+
 namespace zonbel {
 
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
-  return upper;
-}
+// Replies match in any letter case: both sides are compared in upper case.
+std::string Upper(std::string_view text) { return AsciiUpper(std::string(text)); }
 
 }  // namespace
 
