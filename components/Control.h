@@ -17,7 +17,6 @@ class Control {
   Control& operator=(const Control&) = delete;
 
   const std::string& Name() const { return name_; }
-  Form& Owner() const { return owner_; }
   bool TabStop() const { return tabStop_; }
   bool Visible() const { return visible_; }
   // Hiding the focused control takes the focus away from it (see Form).

@@ -20,10 +20,6 @@ class StringList {
     std::size_t begin = index == 0 ? 0 : ends_[index - 1];
     return std::string_view(text_).substr(begin, ends_[index] - begin);
   }
-  void Clear() {
-    text_.clear();
-    ends_.clear();
-  }
   // Bytes held, for the measurements.
   std::size_t Capacity() const { return text_.capacity() + ends_.capacity() * sizeof(std::size_t); }
 

@@ -35,7 +35,6 @@ class FakeApplication : public Application {
     modalShown.push_back(&form);
     form.clearCloseRequest();
     loop_.runUntil([&form] { return form.CloseRequested(); }, modalOpenFor);
-    if (onModalShown) onModalShown(form);
   }
   void Terminate() override {
     terminated = true;
@@ -52,7 +51,6 @@ class FakeApplication : public Application {
   std::vector<Form*> modalShown;
   Millis boxOpenFor{0};
   Millis modalOpenFor{0};
-  std::function<void(Form&)> onModalShown;
   bool terminated = false;
 
  private:
