@@ -84,5 +84,20 @@ TEST_F(Startup, ExitEndsTheProgramAndReleasesThePort) {
   EXPECT_FALSE(std::filesystem::exists(configFile()));
 }
 
+TEST_F(Startup, ExitDuringACountdownDialsNothingAndReleasesThePort) {
+  start();
+  form().RingsToTrigger.setText("1");
+  form().Minutes.setText("0");
+  click(form().BitBtn2);
+  line.deliver("\r\nRING\r\n");
+  loop.runFor(Millis(1500));  // the countdown shows 00:00; the dial would come at 2 s
+  ASSERT_EQ(form().Panel1.Caption(), " Dialout To Pager In 00:00");
+  choose(form().Exit1);
+  loop.runFor(Millis(10000));
+  program.reset();
+  EXPECT_EQ(line.sentText().find("ATDT"), std::string::npos);
+  EXPECT_FALSE(line.isOpen());
+}
+
 }  // namespace
 }  // namespace zonbel::test
