@@ -3,6 +3,7 @@
 #include "app/HelpText.h"
 #include "app/OtherWindows.h"
 #include "settings/ConfigFile.h"
+#include "settings/FillFields.h"
 #include "settings/TakeOver.h"
 
 namespace zonbel {
@@ -76,13 +77,13 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::fillFields() {
-  const SettingsRecord& settings = programWide.Settings;
-  RingsToTrigger.setText(std::to_string(settings.CfgRings));
-  Minutes.setText(std::to_string(settings.CfgMinutes));
-  Seconds.setText(std::to_string(settings.CfgSeconds));
-  WhichCom.setText(std::to_string(settings.CfgComPort));
-  Number.setText(TextOf(settings.CfgNumber));
-  Send.setText(TextOf(settings.CfgSend));
+  const SettingsFieldTexts texts = FieldTextsOf(programWide.Settings);
+  RingsToTrigger.setText(texts.rings);
+  Minutes.setText(texts.minutes);
+  Seconds.setText(texts.seconds);
+  WhichCom.setText(texts.comPort);
+  Number.setText(texts.number);
+  Send.setText(texts.send);
 }
 
 void TForm1::Exit1Click() { application.Terminate(); }
@@ -92,9 +93,24 @@ void TForm1::AddLogEntry(const std::string& message) {
 }
 
 void TForm1::BitBtn2Click() {
-  StartWatch();
+  // What the user typed is kept even when the port will not open (no modem plugged in yet):
+  // the edit of a field that keeps the focus is taken over and saved before the port's
+  // failure passes on. A failing save reports its own failure instead.
+  try {
+    StartWatch();
+  } catch (...) {
+    RingsToTriggerExit();
+    saveIfChanged();
+    throw;
+  }
   AutoOK.setEnabled(false);
-  if (programWide.SettingsChanged) SaveConfig(ExePath, programWide.Settings);
+  saveIfChanged();
+}
+
+void TForm1::saveIfChanged() {
+  if (!programWide.SettingsChanged) return;
+  SaveConfig(ExePath, programWide.Settings);
+  programWide.SettingsChanged = false;  // only a save that worked clears it
 }
 
 void TForm1::Setup1Click() {

@@ -121,6 +121,7 @@ class TForm1 : public Form, public WatchState {
  private:
   void wireHandlers();
   void fillFields();
+  void saveIfChanged();
   Pager pager_;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "settings/ConfigCodec.h"
@@ -21,6 +22,15 @@ class Confirm : public ProgramFixture {
     return record;
   }
   void leaveTo(Control& next) { focus(next); }
+  void clickOk() { click(form().BitBtn2); }
+  // A new start of the program in the same folder, without a file and with nothing shown.
+  void freshStart() {
+    program.reset();
+    std::filesystem::remove(configFile());
+    programWide = ProgramWide{};
+    app->boxes.clear();
+    start();
+  }
 };
 
 TEST_F(Confirm, LeavingAFieldWithoutAnEditChangesNothing) {
@@ -72,39 +82,67 @@ TEST_F(Confirm, AnInactiveWindowTakesTheEditOverAtItsNextActivation) {
   EXPECT_EQ(TextOf(saved().CfgNumber), "555-0100");
 }
 
-TEST_F(Confirm, AStoredTwelveRingsIsSavedAsTheOneTheFieldShows) {
+TEST_F(Confirm, AStoredTwelveRingsShowsBlankAndIsSavedAsAnEmptyField) {
   SettingsRecord stored = DefaultSettings();
   stored.CfgRings = 12;
   stored.CfgReserved1[0] = 0x77;
   SaveConfig(SplitExePath((folder / "zonbel").string()), stored);
   start();
+  EXPECT_EQ(form().RingsToTrigger.Text(), "_");
   focus(form().RingsToTrigger);
   leaveTo(form().Minutes);
   click(form().BitBtn2);
-  EXPECT_EQ(saved().CfgRings, 1);
+  EXPECT_EQ(saved().CfgRings, 0);
   EXPECT_EQ(saved().CfgReserved1[0], 0x77);  // the reserved bytes go back as they came
 }
 
-TEST_F(Confirm, OnceChangedEveryLaterConfirmationWritesTheFileAgain) {
+TEST_F(Confirm, ASaveThatWorkedClearsTheChangeSoOnlyANewEditWritesAgain) {
   start();
   type(form().Minutes, "3");
   click(form().BitBtn2);
   ASSERT_TRUE(std::filesystem::exists(configFile()));
+  EXPECT_FALSE(programWide.SettingsChanged);
   std::filesystem::remove(configFile());
   choose(form().Setup1);
   click(form().BitBtn2);
-  EXPECT_TRUE(std::filesystem::exists(configFile()));
+  EXPECT_FALSE(std::filesystem::exists(configFile()));
+  choose(form().Setup1);
+  type(form().Minutes, "4");
+  click(form().BitBtn2);
+  EXPECT_EQ(saved().CfgMinutes, 4);
 }
 
-TEST_F(Confirm, APortThatFailsSavesNothing) {
+TEST_F(Confirm, APortThatFailsStillSavesWhatWasTyped) {
+  struct Case {
+    const char* what;
+    std::function<void()> confirm;
+  } cases[] = {{"OK clicked", [this] { clickOk(); }},
+               {"Enter in the field", [this] { pressEnter(); }}};
+  line.failOpenWith("ie_BadId - Specified comport doesn't exist");
+  for (const auto& c : cases) {
+    freshStart();
+    type(form().Number, "555-0100");
+    c.confirm();
+    EXPECT_EQ(app->boxTexts(), (Strings{"Bummer, You Must Have Picked A Wrong Port...",
+                                        "ie_BadId - Specified comport doesn't exist."}))
+        << c.what;
+    EXPECT_EQ(TextOf(saved().CfgNumber), "555-0100") << c.what;
+    EXPECT_FALSE(programWide.SettingsChanged) << c.what;
+    EXPECT_TRUE(form().AutoOK.Enabled()) << c.what;
+    EXPECT_TRUE(settingsControlsVisible()) << c.what;
+  }
+}
+
+TEST_F(Confirm, APortThatFailsAndASaveThatFailsShowBothAndKeepTheChange) {
   start();
   type(form().Minutes, "3");
+  std::filesystem::create_directory(configFile());
   line.failOpenWith("ie_BadId - Specified comport doesn't exist");
   click(form().BitBtn2);
+  EXPECT_EQ(app->boxTexts(), (Strings{"Bummer, You Must Have Picked A Wrong Port...",
+                                      "Cannot create file " + configFile().string() + "."}));
   EXPECT_TRUE(programWide.SettingsChanged);
-  EXPECT_FALSE(std::filesystem::exists(configFile()));
   EXPECT_TRUE(form().AutoOK.Enabled());
-  EXPECT_EQ(app->boxes.size(), 2u);
 }
 
 TEST_F(Confirm, ASaveThatFailsLeavesWatchingOnAndTheNextOkTriesAgain) {

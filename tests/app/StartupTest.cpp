@@ -48,20 +48,27 @@ TEST_F(Startup, LeavesSetupModeWithOnlyTheAutoConfirmRunning) {
   EXPECT_EQ(program->Form2.ListBox1.Items().Count(), 0u);
 }
 
-TEST_F(Startup, StoredValuesAreFittedToTheirFields) {
+TEST_F(Startup, StoredValuesAreFittedToTheirFieldsOrShownBlank) {
   SettingsRecord record = DefaultSettings();
-  record.CfgRings = 10;
+  record.CfgRings = 10;  // more digits than the field has places
   record.CfgSeconds = 7;
   record.CfgMinutes = -1;
+  record.CfgComPort = -1;  // must not become COM1
   SetText(record.CfgNumber, "555 0100 pager");
   store(record);
   start();
-  EXPECT_EQ(form().RingsToTrigger.Text(), "1");
+  EXPECT_EQ(form().RingsToTrigger.Text(), "_");
   EXPECT_EQ(form().Seconds.Text(), "7_");
-  EXPECT_EQ(form().Minutes.Text(), "1");
+  EXPECT_EQ(form().Minutes.Text(), "_");
+  EXPECT_EQ(form().WhichCom.Text(), "_");
   EXPECT_EQ(form().Number.Text(), "555 0100 pager");
   EXPECT_EQ(programWide.Settings.CfgRings, 10);  // the record keeps what the file said
   EXPECT_FALSE(programWide.SettingsChanged);
+  click(form().BitBtn2);  // refused as an empty port field is
+  EXPECT_FALSE(form().Watching);
+  EXPECT_EQ(line.openings(), 0);
+  ASSERT_EQ(app->boxTexts().size(), 2u);
+  EXPECT_EQ(app->boxTexts()[1], "The ComNumber property of the TApdComPort has not been set.");
 }
 
 TEST_F(Startup, ConfirmingAtOnceWritesNoFile) {

@@ -1,6 +1,9 @@
 // Taking the fields over into the record when a field is left.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "settings/FillFields.h"
 #include "settings/TakeOver.h"
 
 namespace zonbel {
@@ -57,13 +60,33 @@ TEST(TakeOver, TextsBeyondTheRecordAreCutAndThenNoLongerCountAsChanges) {
   EXPECT_FALSE(TakeOverFields(fields, record));
 }
 
-TEST(TakeOver, AStoredTwelveRingsIsTakenOverAsTheOneItShows) {
+TEST(TakeOver, AStoredNumberShowsAsItsDigitsOnlyWhenTheyFitTheField) {
+  struct Case {
+    std::int32_t stored;
+    int places;
+    const char* shown;
+  } cases[] = {
+      {0, 1, "0"},   {7, 2, "7"},   {15, 2, "15"},  {10, 1, "_"},
+      {-1, 1, "_"},  {-5, 2, "__"}, {100, 2, "__"}, {INT32_MIN, 1, "_"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MaskTextOf(c.stored, c.places), c.shown) << c.stored << " in " << c.places;
+}
+
+TEST(TakeOver, AStoredTwelveRingsShownBlankIsTakenOverAsAnEmptyField) {
   SettingsRecord record = DefaultSettings();
   record.CfgRings = 12;
-  SettingsFieldTexts fields = untouched();
-  fields.rings = "1";
+  SettingsFieldTexts fields = FieldTextsOf(record);
+  EXPECT_EQ(fields.rings, "_");
   EXPECT_TRUE(TakeOverFields(fields, record));
-  EXPECT_EQ(record.CfgRings, 1);
+  EXPECT_EQ(record.CfgRings, 0);
+  EXPECT_FALSE(TakeOverFields(FieldTextsOf(record), record));
+}
+
+TEST(TakeOver, FieldsFilledFromTheRecordAreNoChange) {
+  SettingsRecord record = DefaultSettings();
+  EXPECT_FALSE(TakeOverFields(FieldTextsOf(record), record));
+  EXPECT_EQ(record, DefaultSettings());
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "FillFields.h"
+
+#include <string>
+
+namespace zonbel {
+
+namespace {
+// The places of the four mask fields.
+constexpr int kRingsPlaces = 1, kMinutesPlaces = 1, kSecondsPlaces = 2, kComPortPlaces = 1;
+constexpr char kBlank = '_';
+}  // namespace
+
+std::string MaskTextOf(std::int32_t value, int places) {
+  std::string digits = std::to_string(value);
+  if (value < 0 || digits.size() > static_cast<std::size_t>(places))
+    return std::string(static_cast<std::size_t>(places), kBlank);
+  return digits;
+}
+
+SettingsFieldTexts FieldTextsOf(const SettingsRecord& record) {
+  return {MaskTextOf(record.CfgRings, kRingsPlaces),
+          MaskTextOf(record.CfgMinutes, kMinutesPlaces),
+          TextOf(record.CfgNumber),
+          MaskTextOf(record.CfgSeconds, kSecondsPlaces),
+          MaskTextOf(record.CfgComPort, kComPortPlaces),
+          TextOf(record.CfgSend)};
+}
+
+}  // namespace zonbel
