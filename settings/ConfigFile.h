@@ -1,26 +1,23 @@
 #pragma once
 // Reading and writing ZONBEL.CFG.
-#include <functional>
 #include <string>
-#include <sys/types.h>
 
 #include "settings/ConfigPath.h"
+#include "settings/FileRewrite.h"
 #include "settings/SettingsRecord.h"
 
 namespace zonbel {
 
 // Reads the file into `record` as far as it reaches (see DecodeSettingsInto). A file that
-// cannot be opened changes nothing and is no failure.
+// cannot be opened, or is no plain file (a FIFO, a device, a folder), changes nothing and is
+// no failure; nothing is opened that could block start-up.
 void LoadConfig(const ExePathParts& exePath, SettingsRecord& record);
 
-// How bytes reach the disk; a test puts a failing one in its place.
-using WriteBytes = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
-
-// Writes the 112 bytes so that the old file survives any failure: into a temporary file in
-// the same folder, every write and the close checked, flushed to disk, then renamed over
-// ZONBEL.CFG. A file or folder that may not be written fails with "Cannot create file %s"
-// before anything is written; a failed write removes the temporary file and fails with the
-// system's reason. Either way ZONBEL.CFG stays byte for byte as it was.
+// Writes the 112 bytes so that the old file survives any failure and stays the same file
+// (see RewriteFile): a symlinked ZONBEL.CFG writes the file it leads to, owner and mode stay,
+// and a writable ZONBEL.CFG in a folder that takes no new file is rewritten in place. A file
+// that may not be written fails with "Cannot create file %s" before anything is written; a
+// failed write fails with the system's reason.
 void SaveConfig(const ExePathParts& exePath, const SettingsRecord& record,
                 const WriteBytes& writeBytes = {});
 

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,21 +83,6 @@ TEST_F(ConfigFileFixture, LongFileLoadsItsFirst112BytesAndTheNextSaveWrites112) 
   EXPECT_EQ(read(config()), bytes);
 }
 
-TEST_F(ConfigFileFixture, ReadOnlyFileLoadsButRefusesTheSaveAndStaysAsItWas) {
-  write("old contents");
-  ::chmod(config().c_str(), 0444);
-  SettingsRecord record = DefaultSettings();
-  LoadConfig(exe, record);
-  try {
-    SaveConfig(exe, changed());
-    FAIL() << "saved over a read-only file";
-  } catch (const ProgramError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file " + config().string());
-  }
-  EXPECT_EQ(read(config()), "old contents");
-  EXPECT_EQ(filesInDir(), 1u);
-}
-
 TEST_F(ConfigFileFixture, AWriteThatFailsPartWayLeavesTheOldFileByteForByte) {
   SaveConfig(exe, DefaultSettings());
   std::string before = read(config());
@@ -123,17 +114,23 @@ TEST_F(ConfigFileFixture, ADifferentCurrentDirectoryChangesNothing) {
 }
 
 // Root passes every permission check, so "cannot be written" is tried as an ordinary user.
-int saveAsNobody(const ExePathParts& exe, const SettingsRecord& record) {
+// The save runs in a child: 0 saved, 1 refused with "Cannot create file" and the full path,
+// 2 any other failure.
+enum class As { Self, Nobody };
+enum Outcome { kSaved = 0, kCannotCreate = 1 };
+
+int saveInChild(const ExePathParts& exe, const SettingsRecord& record, As as) {
   pid_t child = ::fork();
   if (child == 0) {
     const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() == 0 && nobody && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+    if (as == As::Nobody && ::geteuid() == 0 && nobody &&
+        (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
       ::_exit(3);
     try {
       SaveConfig(exe, record);
-      ::_exit(0);
+      ::_exit(kSaved);
     } catch (const ProgramError& e) {
-      ::_exit(std::string(e.what()) == "Cannot create file " + ConfigFilePath(exe) ? 1 : 2);
+      ::_exit(std::string(e.what()) == "Cannot create file " + ConfigFilePath(exe) ? kCannotCreate : 2);
     }
   }
   int status = 0;
@@ -141,23 +138,220 @@ int saveAsNobody(const ExePathParts& exe, const SettingsRecord& record) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(ConfigFileFixture, AFolderWithoutWriteAccessFailsWithCannotCreate) {
-  write("old contents");
-  ::chmod(config().c_str(), 0666);
-  ::chmod(dir.c_str(), 0555);
-  EXPECT_EQ(saveAsNobody(exe, changed()), 1);
-  ::chmod(dir.c_str(), 0755);
-  EXPECT_EQ(read(config()), "old contents");
-  EXPECT_EQ(filesInDir(), 1u);
+std::string bytesOf(const SettingsRecord& record) {
+  ConfigBytes bytes = EncodeSettings(record);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-TEST_F(ConfigFileFixture, AFileOfAnotherUserFailsWithCannotCreate) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
-  write("old contents");
-  ::chmod(config().c_str(), 0644);
-  ::chmod(dir.c_str(), 0777);
-  EXPECT_EQ(saveAsNobody(exe, changed()), 1);
-  EXPECT_EQ(read(config()), "old contents");
+struct stat statusOf(const fs::path& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status;
+}
+
+uid_t nobodyUid() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+
+// Each situation of ZONBEL.CFG and its folder: whether the save may go ahead, and that the
+// file stays the same file (links, owner, mode) and keeps its old bytes when refused.
+TEST_F(ConfigFileFixture, EachKindOfFileIsSavedAsItselfOrRefusedUntouched) {
+  using Step = std::function<void(ConfigFileFixture&)>;
+  struct Case {
+    const char* what;
+    Step arrange;
+    As as;
+    bool needsRoot;
+    int outcome;
+    Step check;
+  } cases[] = {
+      {"plain file keeps its mode",
+       [](auto& f) { f.write("old contents"); ::chmod(f.config().c_str(), 0640); }, As::Self,
+       false, kSaved,
+       [](auto& f) { EXPECT_EQ(statusOf(f.config()).st_mode & 07777, 0640u); }},
+      {"read-only file", [](auto& f) { f.write("old contents"); ::chmod(f.config().c_str(), 0444); },
+       As::Self, false, kCannotCreate,
+       [](auto& f) {
+         SettingsRecord record = DefaultSettings();
+         LoadConfig(f.exe, record);  // loading works
+         EXPECT_EQ(TextOf(record.CfgNumber), "old contents");
+         EXPECT_EQ(f.read(f.config()), "old contents");
+       }},
+      {"no file in a folder without write access", [](auto& f) { ::chmod(f.dir.c_str(), 0555); },
+       As::Nobody, false, kCannotCreate, [](auto& f) { EXPECT_EQ(f.filesInDir(), 0u); }},
+      {"writable file in a folder without write access: rewritten in place",
+       [](auto& f) {
+         f.write(std::string(200, 'x'));
+         ::chmod(f.config().c_str(), 0666);
+         ::chmod(f.dir.c_str(), 0555);
+       },
+       As::Nobody, false, kSaved, [](auto&) {}},
+      {"file of another user", [](auto& f) { f.write("old contents"); ::chmod(f.config().c_str(), 0644); },
+       As::Nobody, true, kCannotCreate,
+       [](auto& f) { EXPECT_EQ(f.read(f.config()), "old contents"); }},
+      {"file of another user saved by root keeps its owner and mode",
+       [](auto& f) {
+         f.write("old contents");
+         EXPECT_EQ(::chown(f.config().c_str(), nobodyUid(), nobodyUid()), 0);
+         ::chmod(f.config().c_str(), 0604);
+       },
+       As::Self, true, kSaved,
+       [](auto& f) {
+         EXPECT_EQ(statusOf(f.config()).st_uid, nobodyUid());
+         EXPECT_EQ(statusOf(f.config()).st_mode & 07777, 0604u);
+       }},
+      {"another user's file that anyone may write: rewritten in place, owner kept",
+       [](auto& f) {
+         f.write("old contents");
+         ::chmod(f.config().c_str(), 0666);
+         ::chmod(f.dir.c_str(), 0777);
+       },
+       As::Nobody, true, kSaved,
+       [](auto& f) {
+         EXPECT_EQ(statusOf(f.config()).st_uid, 0u);
+         EXPECT_EQ(statusOf(f.config()).st_mode & 07777, 0666u);
+       }},
+      {"symlink: the file it leads to is written, the temporary file beside it",
+       [](auto& f) {
+         fs::create_directory(f.dir / "real");
+         std::ofstream(f.dir / "real" / "zonbel.cfg") << "old contents";
+         fs::create_symlink("real/zonbel.cfg", f.config());
+       },
+       As::Self, false, kSaved,
+       [](auto& f) {
+         EXPECT_TRUE(fs::is_symlink(f.config()));
+         EXPECT_EQ(f.read(f.dir / "real" / "zonbel.cfg"), bytesOf(f.changed()));
+         EXPECT_EQ(std::distance(fs::directory_iterator(f.dir / "real"), {}), 1);
+         EXPECT_EQ(f.filesInDir(), 2u);
+       }},
+      {"symlink to a file not there yet",
+       [](auto& f) { fs::create_symlink(f.dir / "new.cfg", f.config()); }, As::Self, false, kSaved,
+       [](auto& f) {
+         EXPECT_TRUE(fs::is_symlink(f.config()));
+         EXPECT_EQ(f.read(f.dir / "new.cfg"), bytesOf(f.changed()));
+       }},
+      {"symlink that leads round in a circle",
+       [](auto& f) {
+         fs::create_symlink(f.dir / "loop", f.config());
+         fs::create_symlink(f.config(), f.dir / "loop");
+       },
+       As::Self, false, kCannotCreate, [](auto& f) { EXPECT_EQ(f.filesInDir(), 2u); }},
+      {"hard link: both names keep sharing the file",
+       [](auto& f) {
+         f.write("old contents");
+         fs::create_hard_link(f.config(), f.dir / "other.cfg");
+       },
+       As::Self, false, kSaved,
+       [](auto& f) {
+         EXPECT_EQ(f.read(f.dir / "other.cfg"), bytesOf(f.changed()));
+         EXPECT_EQ(statusOf(f.config()).st_ino, statusOf(f.dir / "other.cfg").st_ino);
+       }},
+      {"a FIFO", [](auto& f) { ::mkfifo(f.config().c_str(), 0666); }, As::Self, false,
+       kCannotCreate, [](auto& f) { EXPECT_TRUE(fs::is_fifo(f.config())); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) continue;  // a file of another user needs root to make
+    TearDown();
+    SetUp();
+    c.arrange(*this);
+    EXPECT_EQ(saveInChild(exe, changed(), c.as), c.outcome);
+    ::chmod(dir.c_str(), 0755);
+    if (c.outcome == kSaved) {
+      EXPECT_EQ(read(config()), bytesOf(changed()));
+    }
+    c.check(*this);
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_EQ(entry.path().filename().string().find("ZONBEL.CFG."), std::string::npos)
+          << entry.path();
+  }
+}
+
+// Whatever stands at ZONBEL.CFG, start-up goes on with the defaults unless it is a plain file.
+TEST_F(ConfigFileFixture, ANonPlainFileIsReadAsMissingWithoutBlocking) {
+  struct Case {
+    const char* what;
+    std::function<void(ConfigFileFixture&)> arrange;
+  } cases[] = {
+      {"FIFO without a writer", [](auto& f) { ::mkfifo(f.config().c_str(), 0666); }},
+      {"folder", [](auto& f) { fs::create_directory(f.config()); }},
+      {"symlink to a device", [](auto& f) { fs::create_symlink("/dev/zero", f.config()); }},
+  };
+  ::alarm(10);  // a blocking open ends the test rather than hanging it
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    c.arrange(*this);
+    SettingsRecord record = DefaultSettings();
+    LoadConfig(exe, record);
+    EXPECT_EQ(record, DefaultSettings()) << c.what;
+  }
+  ::alarm(0);
+}
+
+// Temporary files of an earlier save that was killed go at the next save; nothing else does.
+TEST_F(ConfigFileFixture, TheNextSaveRemovesOnlyItsOwnLeftovers) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool ofNobody;
+    bool removed;
+  } cases[] = {
+      {"ZONBEL.CFG.a1B2c3", 50, false, true},   {"ZONBEL.CFG.Zz0000", 0, false, true},
+      {"ZONBEL.CFG.bak", 50, false, false},     {"ZONBEL.CFG.a1B2c3d", 50, false, false},
+      {"ZONBEL.CFG.a1-2c3", 50, false, false},  {"ZONBEL.CFG.q9w8e7", 500, false, false},
+      {"OTHER.CFG.a1b2c3", 50, false, false},   {"ZONBEL.CFG.n0b0dy", 50, true, false},
+  };
+  for (const auto& c : cases) {
+    if (c.ofNobody && ::geteuid() != 0) continue;
+    std::ofstream(dir / c.name) << std::string(c.size, 'z');
+    if (c.ofNobody) {
+      EXPECT_EQ(::chown((dir / c.name).c_str(), nobodyUid(), nobodyUid()), 0);
+    }
+  }
+  SaveConfig(exe, changed());
+  for (const auto& c : cases) {
+    if (c.ofNobody && ::geteuid() != 0) continue;
+    EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+  }
+  EXPECT_EQ(read(config()), bytesOf(changed()));
+}
+
+// A save killed at any moment leaves the old 112 bytes or the new ones, never a mix or a
+// short file, and the next save leaves no temporary file behind.
+TEST_F(ConfigFileFixture, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
+  const SettingsRecord first = DefaultSettings(), second = changed();
+  const std::string firstBytes = bytesOf(first), secondBytes = bytesOf(second);
+  SaveConfig(exe, first);
+  std::mt19937 random(20261222);
+  int leftoversSeen = 0;
+  for (int round = 0; round < 200; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    if (child == 0) {  // saves the two records in turn until it is killed
+      ::close(ready[0]);
+      for (int i = 0;; ++i) {
+        SaveConfig(exe, i % 2 ? first : second);
+        if (i == 0 && ::write(ready[1], "s", 1) != 1) ::_exit(1);
+      }
+    }
+    ::close(ready[1]);
+    char started = 0;
+    ASSERT_EQ(::read(ready[0], &started, 1), 1);
+    ::close(ready[0]);
+    // The moment of the kill, at random within a few saves.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 400));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    std::string now = read(config());
+    ASSERT_TRUE(now == firstBytes || now == secondBytes) << "round " << round << ": " << now.size();
+    leftoversSeen += static_cast<int>(filesInDir()) - 1;
+    SaveConfig(exe, first);
+    ASSERT_EQ(filesInDir(), 1u) << "round " << round;
+  }
+  std::printf("kills that left a temporary file: %d of 200\n", leftoversSeen);
 }
 
 }  // namespace
