@@ -33,7 +33,8 @@ class Panel : public CaptionedControl {
   using CaptionedControl::CaptionedControl;
 };
 
-// A plain edit field: any text, no length limit of its own.
+// A plain edit field: any text, no length limit of its own. Its text is single bytes of code
+// page 1252, as the settings record holds it and the modem is sent it.
 class Edit : public Control {
  public:
   Edit(Form& owner, std::string name) : Control(owner, std::move(name), true) {}

@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <limits>
+#include <optional>
 
 #include "components/Errors.h"
 #include "ui/ClassicPanel.h"
 #include "ui/LogListModel.h"
+#include "ui/SingleByteText.h"
 #include "ui/WidgetLook.h"
 
 namespace zonbel::ui {
@@ -40,13 +42,15 @@ void mirrorPanel(Panel& panel, ClassicPanel& widget) {
   follow(panel, widget, [&panel](ClassicPanel& target) { target.setCaption(text(panel.Caption())); });
 }
 
-// What the field displays is its text, a mask field's blanks included.
+// What the field displays is its text, a mask field's blanks included, in single bytes.
 void mirrorEdit(Edit& edit, QLineEdit& widget, EventLoop& loop) {
   follow(edit, widget, [&edit](QLineEdit& target) {
-    if (target.displayText() != text(edit.Text())) target.setText(text(edit.Text()));
+    const QString shown = FromSingleByte(edit.Text());
+    if (target.displayText() != shown) target.setText(shown);
   });
   QObject::connect(&widget, &QLineEdit::textEdited, &widget, [&edit, &widget, &loop] {
-    loop.dispatch([&] { edit.setText(widget.displayText().toStdString()); });
+    std::optional<std::string> bytes = ToSingleByte(widget.displayText());
+    if (bytes) loop.dispatch([&edit, typed = *bytes] { edit.setText(typed); });
   });
 }
 
@@ -60,9 +64,10 @@ void mirrorMaskEdit(MaskEdit& edit, QLineEdit& widget, const MirrorServices& ser
   mirrorEdit(edit, widget, services.loop);
 }
 
-void mirrorPlainEdit(Edit& edit, QLineEdit& widget, EventLoop& loop) {
+void mirrorPlainEdit(Edit& edit, QLineEdit& widget, const MirrorServices& services) {
   widget.setMaxLength(std::numeric_limits<int>::max());  // no limit of the field's own
-  mirrorEdit(edit, widget, loop);
+  AcceptSingleByteOnly(widget, services.beep);
+  mirrorEdit(edit, widget, services.loop);
 }
 
 void mirrorButton(Button& button, QPushButton& widget, EventLoop& loop) {
@@ -121,7 +126,7 @@ void MirrorControl(Control& control, QWidget& widget, const MirrorServices& serv
   else if (auto* mask = dynamic_cast<MaskEdit*>(&control))
     mirrorMaskEdit(*mask, widgetAs<QLineEdit>(control, widget), services);
   else if (auto* edit = dynamic_cast<Edit*>(&control))
-    mirrorPlainEdit(*edit, widgetAs<QLineEdit>(control, widget), services.loop);
+    mirrorPlainEdit(*edit, widgetAs<QLineEdit>(control, widget), services);
   else if (auto* button = dynamic_cast<Button*>(&control))
     mirrorButton(*button, widgetAs<QPushButton>(control, widget), services.loop);
   else if (auto* memo = dynamic_cast<Memo*>(&control))

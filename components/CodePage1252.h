@@ -1,0 +1,16 @@
+#pragma once
+// Code page 1252, the single-byte text of the edit fields and of the settings record: every
+// byte is one character. The five bytes the code page leaves undefined (81, 8D, 8F, 90, 9D)
+// stand for the control characters of the same number, so that every byte has a character
+// and every byte of ZONBEL.CFG comes back from a field as it went in.
+#include <optional>
+
+namespace zonbel {
+
+// The character a byte stands for, as a Unicode code point.
+char32_t CharacterOf1252(unsigned char byte);
+
+// The byte for a Unicode code point; none for a character code page 1252 does not have.
+std::optional<unsigned char> ByteOf1252(char32_t character);
+
+}  // namespace zonbel
