@@ -145,6 +145,13 @@ void TForm1::AutoOKTimer() {
   BitBtn2Click();
 }
 
+void TForm1::UserTouched() {
+  programWide.AutoOKTicks = 0;
+  if (!AutoOK.Enabled()) return;
+  AutoOK.setEnabled(false);  // switched on again from off: a fresh full period
+  AutoOK.setEnabled(true);
+}
+
 void TForm1::CallLogging1Click() {
   if (!Form2 || !CallLog) return;
   Form2->ListBox1.assignItems(CallLog->Lines());

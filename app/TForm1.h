@@ -68,6 +68,10 @@ class TForm1 : public Form, public WatchState {
   void About2Click();
   void AutoOKTimer();
   void CallLogging1Click();
+  // A key press or mouse click anywhere in the main window (the ui layer reports each one):
+  // the auto-confirm's five minutes count afresh from now, so that it never confirms in the
+  // middle of an edit.
+  void UserTouched();
 
   EventLoop& loop;
   Application& application;

@@ -9,6 +9,7 @@
 #include "ui/LogWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/QtApplication.h"
+#include "ui/TouchHook.h"
 
 namespace zonbel::ui {
 
@@ -37,6 +38,8 @@ class Windows {
   FormBinding mainBinding_;
   FormBinding logBinding_;
   FormBinding aboutBinding_;
+  // After the bindings, so that it sees a key before the Enter handling takes it.
+  TouchHook touch_;
 };
 
 }  // namespace zonbel::ui
