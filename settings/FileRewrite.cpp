@@ -194,6 +194,7 @@ void RewriteFile(const std::string& path, const std::uint8_t* data, std::size_t 
   if (!target.exists && errno != ENOENT) throw cannotCreate(target);
   if (!mayWrite(target)) throw cannotCreate(target);
   RemoveLeftoverTemporaries(target.path, size);
+  if (target.path != path) RemoveLeftoverTemporaries(path, size);  // from before it was a link
   const WriteBytes writer = writeBytes ? writeBytes : WriteBytes(::write);
   if (!replaceByRename(target, data, size, writer)) rewriteInPlace(target, data, size, writer);
 }

@@ -16,7 +16,8 @@ using WriteBytes = std::function<ssize_t(int fd, const void* data, std::size_t s
 // Writes `size` bytes as the whole content of the file at `path` (or of the file a chain of
 // symlinks there leads to). The usual way is a temporary file `NAME.XXXXXX` beside the file,
 // written, flushed to disk, given the old file's owner, group and mode, and renamed over it;
-// leftovers of that kind from an earlier save that was killed are removed first. Where the
+// leftovers of that kind from an earlier save that was killed (beside the file, and beside
+// the link when `path` is one) are removed first. Where the
 // rename would change the file's identity (other hard links, an owner the temporary file
 // cannot be given) or the folder takes no new file, the existing file is rewritten in place:
 // written from its start, flushed, cut to `size`.

@@ -217,6 +217,7 @@ TEST_F(ConfigFileFixture, EachKindOfFileIsSavedAsItselfOrRefusedUntouched) {
          fs::create_directory(f.dir / "real");
          std::ofstream(f.dir / "real" / "zonbel.cfg") << "old contents";
          fs::create_symlink("real/zonbel.cfg", f.config());
+         std::ofstream(f.dir / "ZONBEL.CFG.k1ll3d") << "killed";  // left from before the link
        },
        As::Self, false, kSaved,
        [](auto& f) {
