@@ -17,10 +17,10 @@ using WriteBytes = std::function<ssize_t(int fd, const void* data, std::size_t s
 // symlinks there leads to). The usual way is a temporary file `NAME.XXXXXX` beside the file,
 // written, flushed to disk, given the old file's owner, group and mode, and renamed over it;
 // leftovers of that kind from an earlier save that was killed (beside the file, and beside
-// the link when `path` is one) are removed first. Where the
-// rename would change the file's identity (other hard links, an owner the temporary file
-// cannot be given) or the folder takes no new file, the existing file is rewritten in place:
-// written from its start, flushed, cut to `size`.
+// the link when `path` is one) are removed first. Where the rename would change the file's
+// identity (other hard links, an owner the temporary file cannot be given) or the folder takes
+// no new file, the existing file is rewritten in place: written from its start, flushed, cut
+// to `size`.
 // Failures: a file that may not be written (not a plain file, no write bit, no access, or
 // missing in a folder that takes no new file) throws ProgramError("Cannot create file " +
 // `shownPath`) before anything is written; a write that fails throws "Cannot write file ...:
