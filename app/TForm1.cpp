@@ -17,16 +17,20 @@ TForm1::TForm1(const MainWindowServices& services)
       loop(services.loop),
       application(services.application),
       programWide(services.programWide),
-      MinuteTimer(loop, "MinuteTimer", 1000, false),
-      ResetRinger(loop, "ResetRinger", 5000, false),
-      ResetToAnswer(loop, "ResetToAnswer", 1000, false),
       AutoOK(loop, "AutoOK", 60000, true),
-      ApdComPort1(services.line),
-      ApdModem1(loop, ApdComPort1),
-      pager_(PagingParts{loop, application, *this, RingsToTrigger, Minutes, Number, Seconds,
-                         Send, WhichCom, BitBtn3, Panel1, MinuteTimer, ResetRinger,
-                         ResetToAnswer, AutoOK, ApdComPort1, ApdModem1, SettingsControls(),
-                         [this](const std::string& message) { AddLogEntry(message); }}) {
+      watch_(loop, services.line, *this),
+      MinuteTimer(watch_.MinuteTimer),
+      ResetRinger(watch_.ResetRinger),
+      ResetToAnswer(watch_.ResetToAnswer),
+      ApdComPort1(watch_.ApdComPort1),
+      ApdModem1(watch_.ApdModem1),
+      ElapsedSeconds(watch_.state().ElapsedSeconds),
+      WaitMinutes(watch_.state().WaitMinutes),
+      RingCount(watch_.state().RingCount),
+      LastRingCount(watch_.state().LastRingCount),
+      Watching(watch_.state().Watching),
+      BusyRetry(watch_.state().BusyRetry),
+      CountdownShown(watch_.state().CountdownShown) {
   Memo1.setLines(HelpText());
   Memo1.Hide();
   wireHandlers();
@@ -64,9 +68,7 @@ void TForm1::wireHandlers() {
 
 void TForm1::FormCreate() {
   ExePath = SplitExePath(application.ExeName());
-  Watching = false;
-  BusyRetry = false;
-  CountdownShown = false;
+  watch_.clearFlags();
   CallLog = std::make_unique<zonbel::CallLog>(loop);
   AddLogEntry("Zonbel Initiated");
   BitBtn3.Hide();
@@ -90,6 +92,27 @@ void TForm1::Exit1Click() { application.Terminate(); }
 
 void TForm1::AddLogEntry(const std::string& message) {
   if (CallLog) CallLog->AddLogEntry(message);
+}
+
+std::string TForm1::fieldText(WatchField field) const {
+  switch (field) {
+    case WatchField::RingsToTrigger: return RingsToTrigger.Text();
+    case WatchField::Minutes: return Minutes.Text();
+    case WatchField::Number: return Number.Text();
+    case WatchField::Seconds: return Seconds.Text();
+    case WatchField::Send: return Send.Text();
+    case WatchField::WhichCom: return WhichCom.Text();
+  }
+  return {};
+}
+
+void TForm1::showSettingsControls(bool shown) {
+  for (Control* control : SettingsControls()) control->setVisible(shown);
+}
+
+void TForm1::BitBtn1Click() {
+  AutoOK.setEnabled(false);
+  DialPager();
 }
 
 void TForm1::BitBtn2Click() {
@@ -117,7 +140,7 @@ void TForm1::Setup1Click() {
   Memo1.Hide();
   AutoOK.setEnabled(true);
   StopWatch();
-  for (Control* control : SettingsControls()) control->Show();
+  showSettingsControls(true);
   Panel1.setCaption(" Waiting For Set-Up");
 }
 

@@ -1,21 +1,20 @@
 #pragma once
-// The main window: owner of every component, the watch state, the program's folder and the
-// call log, for the life of the process. Its handlers are named after component and event.
+// The main window: owner of the controls, the program's folder and the call log, for the life
+// of the process; the line watch (with the port, the modem and its timers) is its part. Its
+// handlers are named after component and event; the line watch's pass straight on to it.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "calllog/CallLog.h"
-#include "comm/ApdComPort.h"
-#include "comm/ApdModem.h"
 #include "comm/SerialLine.h"
 #include "components/Application.h"
 #include "components/Controls.h"
 #include "components/EventLoop.h"
 #include "components/Form.h"
 #include "components/TTimer.h"
-#include "paging/Pager.h"
-#include "paging/WatchState.h"
+#include "paging/LineWatch.h"
+#include "paging/WatchView.h"
 #include "settings/ConfigPath.h"
 #include "settings/SettingsRecord.h"
 
@@ -32,7 +31,7 @@ struct MainWindowServices {
   ProgramWide& programWide;
 };
 
-class TForm1 : public Form, public WatchState {
+class TForm1 : public Form, private WatchView {
  public:
   explicit TForm1(const MainWindowServices& services);
   ~TForm1() override;
@@ -49,19 +48,19 @@ class TForm1 : public Form, public WatchState {
   // Handlers and operations.
   void FormCreate();
   void Exit1Click();
-  void StartWatch() { pager_.StartWatch(); }
-  void StopWatch() { pager_.StopWatch(); }
-  void DialPager() { pager_.DialPager(); }
+  void StartWatch() { watch_.start(); }
+  void StopWatch() { watch_.stop(); }
+  void DialPager() { watch_.pageNow(); }
   void AddLogEntry(const std::string& message);
-  void BitBtn1Click() { pager_.BitBtn1Click(); }
+  void BitBtn1Click();
   void BitBtn2Click();
-  void BitBtn3Click() { pager_.BitBtn3Click(); }
-  void ApdModem1ModemRing() { pager_.ApdModem1ModemRing(); }
-  void ApdModem1ModemBusy() { pager_.ApdModem1ModemBusy(); }
-  void ApdModem1DialTimedOut() { pager_.ApdModem1DialTimedOut(); }
-  void MinuteTimerTimer() { pager_.MinuteTimerTimer(); }
-  void ResetRingerTimer() { pager_.ResetRingerTimer(); }
-  void ResetToAnswerTimer() { pager_.ResetToAnswerTimer(); }
+  void BitBtn3Click() { watch_.abort(); }
+  void ApdModem1ModemRing() { watch_.ring(); }
+  void ApdModem1ModemBusy() { watch_.busy(); }
+  void ApdModem1DialTimedOut() { watch_.dialTimedOut(); }
+  void MinuteTimerTimer() { watch_.countdownTick(); }
+  void ResetRingerTimer() { watch_.ringBurstCheck(); }
+  void ResetToAnswerTimer() { watch_.rearmTick(); }
   void Setup1Click();
   void RingsToTriggerExit();
   void Help1Click();
@@ -105,13 +104,7 @@ class TForm1 : public Form, public WatchState {
   MenuItem About1{"About1", "&Help"};
   std::vector<MenuItem*> MainMenu1{&File1, &About1};
 
-  TTimer MinuteTimer;
-  TTimer ResetRinger;
-  TTimer ResetToAnswer;
   TTimer AutoOK;
-
-  ApdComPort ApdComPort1;
-  ApdModem ApdModem1;
 
   ExePathParts ExePath;
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
@@ -123,10 +116,37 @@ class TForm1 : public Form, public WatchState {
   TAboutBox* AboutBox = nullptr;
 
  private:
+  LineWatch watch_;  // made before the names below, which refer to its parts
+
+ public:
+  // The line watch's parts and state under the window's names; the state is read-only here.
+  TTimer& MinuteTimer;
+  TTimer& ResetRinger;
+  TTimer& ResetToAnswer;
+  ApdComPort& ApdComPort1;
+  ApdModem& ApdModem1;
+  const std::int32_t& ElapsedSeconds;
+  const std::int32_t& WaitMinutes;
+  const std::int32_t& RingCount;
+  const std::int32_t& LastRingCount;
+  const bool& Watching;
+  const bool& BusyRetry;
+  const bool& CountdownShown;
+
+ private:
   void wireHandlers();
   void fillFields();
   void saveIfChanged();
-  Pager pager_;
+
+  // What the line watch sees of the window.
+  std::string fieldText(WatchField field) const override;
+  void showStatus(const std::string& text) override { Panel1.setCaption(text); }
+  void showAbortButton(bool shown) override { BitBtn3.setVisible(shown); }
+  void showSettingsControls(bool shown) override;
+  void addLogLine(const std::string& message) override { AddLogEntry(message); }
+  void messageBox(const std::string& text, const std::string& caption) override {
+    application.MessageBox(text, caption, MessageIcon::None);
+  }
 };
 
 }  // namespace zonbel

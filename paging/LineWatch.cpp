@@ -1,8 +1,9 @@
-// Entering and leaving watch mode.
+// Entering and leaving watch mode, and the re-arm after a dial.
+#include "paging/LineWatch.h"
+
 #include <exception>
 
 #include "components/TextHelpers.h"
-#include "paging/Pager.h"
 
 namespace zonbel {
 
@@ -10,50 +11,75 @@ namespace {
 constexpr int kArmRings = 99;  // ring answering only reports rings; 99 never answers a call
 }
 
-std::int32_t Pager::fieldNumber(const Edit& field) const {
-  return NumberFromText(ReadFieldText(field.Text(), 2));
+LineWatch::LineWatch(EventLoop& loop, SerialLine& line, WatchView& view)
+    : MinuteTimer(loop, "MinuteTimer", 1000, false),
+      ResetRinger(loop, "ResetRinger", 5000, false),
+      ResetToAnswer(loop, "ResetToAnswer", 1000, false),
+      ApdComPort1(line),
+      ApdModem1(loop, ApdComPort1),
+      loop_(loop),
+      view_(view) {}
+
+std::int32_t LineWatch::fieldNumber(WatchField field) const {
+  return NumberFromText(ReadFieldText(view_.fieldText(field), 2));
 }
 
-void Pager::StartWatch() {
-  WatchState& s = p_.state;
-  if (s.Watching) return;
-  p_.ApdComPort1.setComNumber(fieldNumber(p_.WhichCom));
+void LineWatch::clearFlags() {
+  s_.Watching = false;
+  s_.BusyRetry = false;
+  s_.CountdownShown = false;
+}
+
+void LineWatch::start() {
+  if (s_.Watching) return;
+  ApdComPort1.setComNumber(fieldNumber(WatchField::WhichCom));
   try {
-    p_.ApdComPort1.setOpen(true);
+    ApdComPort1.setOpen(true);
   } catch (const std::exception&) {
-    p_.application.MessageBox("Bummer, You Must Have Picked A Wrong Port...", "Bummer!",
-                              MessageIcon::None);
-    p_.ApdComPort1.setOpen(false);
+    view_.messageBox("Bummer, You Must Have Picked A Wrong Port...", "Bummer!");
+    ApdComPort1.setOpen(false);
     throw;
   }
-  for (Control* control : p_.settingsControls) control->Hide();
-  p_.ApdModem1.ModemStart();
-  p_.ApdModem1.ModemArmAnswer(kArmRings);
-  p_.Panel1.setCaption(" Waiting For A Call");
-  s.RingCount = 0;
-  s.LastRingCount = 0;
-  s.Watching = true;
+  view_.showSettingsControls(false);
+  ApdModem1.ModemStart();
+  armRingReporting();
+  view_.showStatus(" Waiting For A Call");
+  s_.RingCount = 0;
+  s_.LastRingCount = 0;
+  s_.Watching = true;
 }
 
-void Pager::StopWatch() {
-  WatchState& s = p_.state;
-  if (!s.Watching) return;
-  p_.MinuteTimer.setEnabled(false);
-  s.ElapsedSeconds = 0;
+void LineWatch::stop() {
+  if (!s_.Watching) return;
+  MinuteTimer.setEnabled(false);
+  s_.ElapsedSeconds = 0;
   // A re-arm still pending from a dial time-out would open the port again behind the user's
   // back and leave the modem armed in setup mode, so that the next OK failed: drop it.
-  p_.ResetToAnswer.setEnabled(false);
-  p_.ApdComPort1.setOpen(false);
-  p_.ApdModem1.ModemStop();
-  s.RingCount = 0;
-  s.LastRingCount = 0;
-  s.Watching = false;
+  ResetToAnswer.setEnabled(false);
+  ApdComPort1.setOpen(false);
+  ApdModem1.ModemStop();
+  s_.RingCount = 0;
+  s_.LastRingCount = 0;
+  s_.Watching = false;
+  s_.phase = WatchPhase::Setup;
 }
 
-void Pager::ResetToAnswerTimer() {
-  p_.ResetToAnswer.setEnabled(false);
-  p_.ApdModem1.ModemArmAnswer(kArmRings);
-  p_.Panel1.setCaption(" Waiting For A Call");
+void LineWatch::rearmTick() {
+  ResetToAnswer.setEnabled(false);
+  armRingReporting();
+  view_.showStatus(" Waiting For A Call");
+}
+
+void LineWatch::armRingReporting() {
+  s_.phase = WatchPhase::Arming;
+  ApdModem1.ModemArmAnswer(kArmRings);
+  enterPhaseAfterArming();
+}
+
+void LineWatch::enterPhaseAfterArming() {
+  // Timers run on during the wait for the reply: a ring cannot come, but a countdown can.
+  if (s_.phase != WatchPhase::Arming) return;
+  s_.phase = MinuteTimer.Enabled() ? WatchPhase::CountingDown : WatchPhase::WaitingForCall;
 }
 
 }  // namespace zonbel

@@ -1,24 +1,21 @@
-// The page dial-out and the Test button.
+// The page dial-out.
 #include "paging/DialString.h"
-#include "paging/Pager.h"
+#include "paging/LineWatch.h"
 
 namespace zonbel {
 
-void Pager::BitBtn1Click() {
-  p_.AutoOK.setEnabled(false);
-  DialPager();
-}
-
-void Pager::DialPager() {
-  StartWatch();
+void LineWatch::pageNow() {
+  start();
   // After a busy reply the modem is idle already, and a cancel would fail.
-  if (!p_.state.BusyRetry) p_.ApdModem1.ModemCancel();
+  if (!s_.BusyRetry) ApdModem1.ModemCancel();
   std::string dial =
-      ComposeDialString(p_.Number.Text(), p_.Seconds.Text(), p_.Send.Text(), p_.loop.localTime());
-  p_.Panel1.setCaption(" Dialing Pager");
-  p_.AddLogEntry("Dialed Pager");
-  p_.state.BusyRetry = false;
-  p_.ApdModem1.ModemDial(dial);
+      ComposeDialString(view_.fieldText(WatchField::Number), view_.fieldText(WatchField::Seconds),
+                        view_.fieldText(WatchField::Send), loop_.localTime());
+  view_.showStatus(" Dialing Pager");
+  view_.addLogLine("Dialed Pager");
+  s_.BusyRetry = false;
+  s_.phase = WatchPhase::Dialling;
+  ApdModem1.ModemDial(dial);
 }
 
 }  // namespace zonbel

@@ -1,77 +1,77 @@
 // Ring counting, the countdown, the busy retry and the dial time-out.
 #include <cstdio>
 
-#include "components/TextHelpers.h"
-#include "paging/Pager.h"
+#include "paging/LineWatch.h"
 
 namespace zonbel {
 
-void Pager::ApdModem1ModemRing() {
-  WatchState& s = p_.state;
-  std::int32_t trigger = NumberFromText(ReadFieldText(p_.RingsToTrigger.Text(), 2));
-  ++s.RingCount;
-  p_.ResetRinger.setEnabled(true);  // a running one keeps the rhythm of the burst's first ring
-  p_.Panel1.setCaption(" " + std::to_string(s.RingCount) + " Ring(s) Detected");
-  if (s.RingCount < trigger) return;
-  s.ElapsedSeconds = 0;
-  s.WaitMinutes = NumberFromText(ReadFieldText(p_.Minutes.Text(), 2));
-  p_.MinuteTimer.setEnabled(true);
-  if (s.RingCount == trigger) p_.AddLogEntry("Countdown Initiated");
+void LineWatch::ring() {
+  std::int32_t trigger = fieldNumber(WatchField::RingsToTrigger);
+  ++s_.RingCount;
+  ResetRinger.setEnabled(true);  // a running one keeps the rhythm of the burst's first ring
+  view_.showStatus(" " + std::to_string(s_.RingCount) + " Ring(s) Detected");
+  if (s_.RingCount < trigger) return;
+  s_.ElapsedSeconds = 0;
+  s_.WaitMinutes = fieldNumber(WatchField::Minutes);
+  MinuteTimer.setEnabled(true);
+  if (s_.phase == WatchPhase::WaitingForCall) s_.phase = WatchPhase::CountingDown;
+  if (s_.RingCount == trigger) view_.addLogLine("Countdown Initiated");
 }
 
-void Pager::ResetRingerTimer() {
-  WatchState& s = p_.state;
-  if (s.LastRingCount == s.RingCount) {
-    p_.ResetRinger.setEnabled(false);
-    s.LastRingCount = 0;
-    s.RingCount = 0;
-    if (!s.CountdownShown) {
-      p_.Panel1.setCaption("User Hung-Up Before Trigger");
-      p_.AddLogEntry("User Hung-Up Before Trigger");
+void LineWatch::ringBurstCheck() {
+  if (s_.LastRingCount == s_.RingCount) {
+    ResetRinger.setEnabled(false);
+    s_.LastRingCount = 0;
+    s_.RingCount = 0;
+    if (!s_.CountdownShown) {
+      view_.showStatus("User Hung-Up Before Trigger");
+      view_.addLogLine("User Hung-Up Before Trigger");
     }
   }
-  s.LastRingCount = s.RingCount;
+  s_.LastRingCount = s_.RingCount;
 }
 
-void Pager::MinuteTimerTimer() {
-  WatchState& s = p_.state;
-  // 32-bit arithmetic as the window's state has it; 64-bit here so no value can overflow.
-  long long total = static_cast<long long>(s.WaitMinutes) * 60;
-  if (total < s.ElapsedSeconds) {
-    p_.MinuteTimer.setEnabled(false);
-    s.ElapsedSeconds = 0;
-    DialPager();
-    p_.BitBtn3.Hide();
+void LineWatch::countdownTick() {
+  // 32-bit arithmetic as the state has it; 64-bit here so no value can overflow.
+  long long total = static_cast<long long>(s_.WaitMinutes) * 60;
+  if (total < s_.ElapsedSeconds) {
+    MinuteTimer.setEnabled(false);
+    s_.ElapsedSeconds = 0;
+    pageNow();
+    view_.showAbortButton(false);
     return;
   }
-  s.CountdownShown = true;
-  p_.BitBtn3.Show();
-  long long left = total - s.ElapsedSeconds;
+  s_.CountdownShown = true;
+  view_.showAbortButton(true);
+  long long left = total - s_.ElapsedSeconds;
   char text[64];
   std::snprintf(text, sizeof text, " Dialout To Pager In %02lld:%02lld", left / 60, left % 60);
-  p_.Panel1.setCaption(text);
-  ++s.ElapsedSeconds;
+  view_.showStatus(text);
+  ++s_.ElapsedSeconds;
 }
 
-void Pager::BitBtn3Click() {
-  p_.MinuteTimer.setEnabled(false);
-  p_.state.ElapsedSeconds = 0;
-  p_.AddLogEntry("Countdown Aborted");
-  p_.Panel1.setCaption(" Waiting For A Call");
-  p_.BitBtn3.Hide();
+void LineWatch::abort() {
+  MinuteTimer.setEnabled(false);
+  s_.ElapsedSeconds = 0;
+  view_.addLogLine("Countdown Aborted");
+  view_.showStatus(" Waiting For A Call");
+  view_.showAbortButton(false);
+  if (s_.phase == WatchPhase::CountingDown) s_.phase = WatchPhase::WaitingForCall;
 }
 
-void Pager::ApdModem1ModemBusy() {
-  p_.state.ElapsedSeconds = 0;
-  p_.state.BusyRetry = true;
-  p_.MinuteTimer.setEnabled(true);
-  p_.AddLogEntry("Busy, Reseting Timer");
+void LineWatch::busy() {
+  s_.ElapsedSeconds = 0;
+  s_.BusyRetry = true;
+  MinuteTimer.setEnabled(true);
+  view_.addLogLine("Busy, Reseting Timer");
+  s_.phase = WatchPhase::CountingDown;
 }
 
-void Pager::ApdModem1DialTimedOut() {
-  p_.Panel1.setCaption(" Hanging Up");
-  p_.ResetToAnswer.setEnabled(true);
-  p_.state.CountdownShown = false;
+void LineWatch::dialTimedOut() {
+  view_.showStatus(" Hanging Up");
+  ResetToAnswer.setEnabled(true);
+  s_.CountdownShown = false;
+  s_.phase = WatchPhase::HangingUp;
 }
 
 }  // namespace zonbel

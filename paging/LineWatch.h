@@ -1,0 +1,58 @@
+#pragma once
+// Watching the line and paging, as a state machine of its own: entering and leaving watch
+// mode, ring counting, the countdown, the page dial, the busy retry and the re-arm after a
+// dial. It owns the serial port, the modem and its timers, and reaches the window only
+// through a WatchView.
+#include <string>
+
+#include "comm/ApdComPort.h"
+#include "comm/ApdModem.h"
+#include "comm/SerialLine.h"
+#include "components/EventLoop.h"
+#include "components/TTimer.h"
+#include "paging/WatchState.h"
+#include "paging/WatchView.h"
+
+namespace zonbel {
+
+class LineWatch {
+ public:
+  LineWatch(EventLoop& loop, SerialLine& line, WatchView& view);
+
+  const WatchState& state() const { return s_; }
+  WatchPhase phase() const { return s_.phase; }
+
+  // Commands.
+  void clearFlags();  // start-up: not watching, no busy retry, no countdown shown
+  void start();       // enter watch mode (the OK command, and every page)
+  void stop();        // leave watch mode (Setup)
+  void pageNow();     // compose the page and dial it
+  void abort();       // the Abort Countdown button
+
+  // Events.
+  void ring();
+  void busy();
+  void dialTimedOut();
+  void countdownTick();
+  void ringBurstCheck();
+  void rearmTick();
+
+  // The parts the window names; their ticks and events reach the window's handlers, which
+  // pass them on here.
+  TTimer MinuteTimer;    // 1 s: the countdown
+  TTimer ResetRinger;    // 5 s: the end of a burst of rings
+  TTimer ResetToAnswer;  // 1 s, once: the re-arm after a dial
+  ApdComPort ApdComPort1;
+  ApdModem ApdModem1;
+
+ private:
+  std::int32_t fieldNumber(WatchField field) const;
+  void armRingReporting();
+  void enterPhaseAfterArming();
+
+  EventLoop& loop_;
+  WatchView& view_;
+  WatchState s_;
+};
+
+}  // namespace zonbel
