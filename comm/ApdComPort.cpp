@@ -36,6 +36,7 @@ void ApdComPort::setOpen(bool open) {
 
 void ApdComPort::lineLost(const std::string& reason) {
   if (beforeClose) beforeClose();
+  if (afterLost) afterLost();
   throw ProgramError(PortFailures::LostText(comNumber_, reason));
 }
 

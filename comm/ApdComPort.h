@@ -28,6 +28,8 @@ class ApdComPort {
   // The modem layer attached to this port registers how to stop it before a close, and
   // when the line has gone away under it.
   std::function<void()> beforeClose;
+  // Then, after a loss only, how to tell it that the line is gone.
+  std::function<void()> afterLost;
 
  private:
   // The far end vanished: the line is closed already. Stops the modem layer and raises the

@@ -14,10 +14,35 @@ using namespace ModemCommands;
 
 const std::vector<std::string_view> kArmingReplies{OkMsg, ErrorMsg};
 const std::vector<std::string_view> kArmedReplies{RingMsg};
-const std::vector<std::string_view> kDialReplies{ConnectMsg,   BusyMsg,       VoiceMsg,
-                                                 NoCarrierMsg, NoDialToneMsg, ErrorMsg};
+const std::vector<std::string_view> kDialReplies{ConnectMsg,    BusyMsg,  VoiceMsg,
+                                                 NoCarrierMsg,  NoDialToneMsg, ErrorMsg,
+                                                 NoAnswerMsg};
+// While a check of an armed modem waits, rings still count.
+const std::vector<std::string_view> kCheckReplies{RingMsg, OkMsg, ErrorMsg};
+
+struct DialEnd {
+  DialResult result;
+  std::string_view text;
+};
+constexpr DialEnd kDialEnds[] = {
+    {DialResult::NoCarrier, NoCarrierMsg}, {DialResult::Voice, VoiceMsg},
+    {DialResult::Connect, ConnectMsg},     {DialResult::NoAnswer, NoAnswerMsg},
+    {DialResult::NoDialTone, NoDialToneMsg}, {DialResult::Error, ErrorMsg},
+};
+
+DialResult ResultOf(std::string_view reply) {
+  for (const DialEnd& end : kDialEnds)
+    if (end.text == reply) return end.result;
+  return DialResult::Error;
+}
 
 }  // namespace
+
+std::string_view DialResultText(DialResult result) {
+  for (const DialEnd& end : kDialEnds)
+    if (end.result == result) return end.text;
+  return {};
+}
 
 ApdModem::ApdModem(EventLoop& loop, ApdComPort& port)
     : loop_(loop),
@@ -25,12 +50,15 @@ ApdModem::ApdModem(EventLoop& loop, ApdComPort& port)
       sender_(loop, port.Line()),
       cmdTimer_(loop, "modem CmdTimeout"),
       dialTimer_(loop, "modem DialTimeout"),
-      ringWaitTimer_(loop, "modem RingWaitTimeout") {
+      ringWaitTimer_(loop, "modem RingWaitTimeout"),
+      dtrDropTimer_(loop, "modem DTRDropHold") {
   port_.beforeClose = [this] { ModemStop(); };
+  port_.afterLost = [this] { raiseLost(); };
 }
 
 ApdModem::~ApdModem() {
   port_.beforeClose = nullptr;
+  port_.afterLost = nullptr;
   try {
     ModemStop();
   } catch (...) {
@@ -46,6 +74,7 @@ void ApdModem::ModemStop() {
   sender_.clear();
   // Nothing else is queued now, so the cancel reaches the line before the port can close.
   if (abandonDial) sender_.send(DialCancel);
+  if (dtrDropTimer_.running()) port_.Line().setDataTerminalReady(true);
   stopTimers();
   held_.clear();
   port_.Line().onReceived = nullptr;
@@ -64,8 +93,11 @@ void ApdModem::ModemArmAnswer(int rings) {
     throw ProgramError(ModemFailures::GotQuit);
   }
   // The arming was undone while it waited (the port closed or went away); whoever undid it
-  // has told the user, so the caller's remaining steps end quietly.
-  if (state_ != ModemState::Armed) throw SilentAbort();
+  // has told the user, so the caller's remaining steps end quietly. A loss still gets out.
+  if (state_ != ModemState::Armed) {
+    for (auto& call : std::exchange(held_, {})) loop_.post(std::move(call), "modem event");
+    throw SilentAbort();
+  }
   for (auto& call : std::exchange(held_, {})) loop_.post(std::move(call), "modem event");
 }
 
@@ -101,6 +133,29 @@ void ApdModem::ModemDial(const std::string& text) {
   sender_.send(DialTerm);
 }
 
+void ApdModem::ModemCheckAlive() {
+  if (state_ != ModemState::Armed || checkingAlive_) return;
+  checkingAlive_ = true;
+  matcher_.switchTo(kCheckReplies);
+  sender_.send(ArmCmd);
+  sender_.then([this] {
+    if (checkingAlive_) cmdTimer_.start(ModemTiming::CmdTimeout, [this] { aliveCheckUnanswered(); });
+  });
+}
+
+void ApdModem::aliveCheckAnswered() {
+  checkingAlive_ = false;
+  cmdTimer_.stop();
+  matcher_.switchTo(kArmedReplies);
+}
+
+void ApdModem::aliveCheckUnanswered() {
+  checkingAlive_ = false;
+  // Closing stops the modem layer; reopening is the owner's business.
+  port_.setOpen(false);
+  raiseLost();
+}
+
 void ApdModem::attachIfStopped() {
   if (state_ != ModemState::Stopped) return;
   port_.setOpen(true);
@@ -113,6 +168,11 @@ void ApdModem::requireIdle() const {
 }
 
 void ApdModem::enter(ModemState state, std::vector<std::string_view> replies) {
+  // Leaving the armed state ends a check that still waits.
+  if (checkingAlive_) {
+    checkingAlive_ = false;
+    cmdTimer_.stop();
+  }
   state_ = state;
   matcher_.lookFor(std::move(replies));
 }
@@ -128,7 +188,10 @@ void ApdModem::replyArrived(std::string_view reply) {
       enterArmed(true);
       break;
     case ModemState::Armed:
-      ringArrived();
+      if (reply == RingMsg)
+        ringArrived();
+      else
+        aliveCheckAnswered();
       break;
     case ModemState::Dialing:
       dialAnswered(reply);
@@ -163,6 +226,7 @@ bool ApdModem::waitForArmingReply() {
 
 void ApdModem::enterArmed(bool afterReply) {
   cmdTimer_.stop();
+  armingReplied_ = afterReply;
   state_ = ModemState::Armed;
   // What followed the reply in the same read came after it, so it counts; after a time-out
   // nothing received while arming may be taken for part of a ring.
@@ -197,7 +261,24 @@ void ApdModem::dialAnswered(std::string_view reply) {
   }
   dialTimer_.stop();
   sender_.clear();
-  enter(reply == ConnectMsg ? ModemState::Connected : ModemState::Idle, {});
+  DialResult result = ResultOf(reply);
+  if (result == DialResult::Connect) {
+    dropConnectedCall();
+    return;
+  }
+  enter(ModemState::Idle, {});
+  raiseDialEnded(result);
+}
+
+void ApdModem::dropConnectedCall() {
+  // The modem is on line with the pager service: lowering DTR makes it hang up.
+  enter(ModemState::Connected, {});
+  port_.Line().setDataTerminalReady(false);
+  dtrDropTimer_.start(ModemTiming::DTRDropHold, [this] {
+    port_.Line().setDataTerminalReady(true);
+    enter(ModemState::Idle, {});
+    raiseDialEnded(DialResult::Connect);
+  });
 }
 
 void ApdModem::abandonDial(Event event) {
@@ -218,6 +299,7 @@ void ApdModem::stopTimers() {
   cmdTimer_.stop();
   dialTimer_.stop();
   ringWaitTimer_.stop();
+  dtrDropTimer_.stop();
 }
 
 void ApdModem::deliver(std::function<void()> call) {
@@ -231,6 +313,18 @@ void ApdModem::raise(Event event, ModemState expected) {
   // Runs only while the modem is still in the state the event belongs to.
   deliver(lifetime_.guard([this, event, expected] {
     if (state_ == expected && this->*event) (this->*event)();
+  }));
+}
+
+void ApdModem::raiseDialEnded(DialResult result) {
+  deliver(lifetime_.guard([this, result] {
+    if (state_ == ModemState::Idle && OnDialEnded) OnDialEnded(result);
+  }));
+}
+
+void ApdModem::raiseLost() {
+  deliver(lifetime_.guard([this] {
+    if (state_ == ModemState::Stopped && OnModemLost) OnModemLost();
   }));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Hayes modem component on its port: states, reply matching, the ^/~ notation of what it
-// sends, its time-outs in 55 ms ticks, and the three events the program handles.
+// sends, its time-outs in 55 ms ticks, and its events: ring, busy, dial time-out, every other
+// end of a dial, and the modem lost.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@
 namespace zonbel {
 
 enum class ModemState { Stopped, Idle, Arming, Armed, Dialing, Connected };
+
+// How a dial ended when the modem said so, BUSY apart (it has an event of its own).
+enum class DialResult { NoCarrier, Voice, Connect, NoAnswer, NoDialTone, Error };
+// The modem's text for it: "NO CARRIER", "VOICE", ...
+std::string_view DialResultText(DialResult result);
 
 // The failure texts of the modem layer.
 namespace ModemFailures {
@@ -47,12 +53,22 @@ class ApdModem {
   void ModemCancel();
   // Sends DialCmd, the text and DialTerm; an empty text does nothing at all.
   void ModemDial(const std::string& text);
+  // While armed: sends "AT"^M and expects "OK" or "ERROR" within CmdTimeout, still looking
+  // for rings meanwhile. With no reply the modem counts as lost: the port is closed and
+  // OnModemLost follows. Does nothing unless armed.
+  void ModemCheckAlive();
+  // Whether the last arming ended on the modem's reply rather than on CmdTimeout.
+  bool ArmingReplied() const { return armingReplied_; }
 
   // Each posted to the event loop, so it runs through the dispatch point; the modem is armed
-  // when OnModemRing runs, idle when the other two run.
+  // when OnModemRing runs, idle when OnModemBusy, OnDialTimedOut and OnDialEnded run (after
+  // CONNECT the call has been dropped first), stopped with the port closed when OnModemLost
+  // runs (the port went away, or the modem did not answer a check).
   std::function<void()> OnModemRing;
   std::function<void()> OnModemBusy;
   std::function<void()> OnDialTimedOut;
+  std::function<void(DialResult)> OnDialEnded;
+  std::function<void()> OnModemLost;
 
   // For tests and the fuzz target: how much received data the reply search holds.
   std::size_t heldReplyData() const { return matcher_.held(); }
@@ -74,11 +90,17 @@ class ApdModem {
 
   void dialAnswered(std::string_view reply);
   void abandonDial(Event event);
+  void dropConnectedCall();
   void stopTimers();
+
+  void aliveCheckAnswered();
+  void aliveCheckUnanswered();
 
   // Posts `call` to the loop, or holds it while ModemArmAnswer still waits.
   void deliver(std::function<void()> call);
   void raise(Event event, ModemState expected);
+  void raiseDialEnded(DialResult result);
+  void raiseLost();
 
   EventLoop& loop_;
   ApdComPort& port_;
@@ -87,10 +109,13 @@ class ApdModem {
   OneShotTimer cmdTimer_;
   OneShotTimer dialTimer_;
   OneShotTimer ringWaitTimer_;
+  OneShotTimer dtrDropTimer_;
   ModemState state_ = ModemState::Stopped;
   int armedRings_ = 0;
   int ringsLeft_ = 0;
   bool dialCancelSent_ = false;
+  bool armingReplied_ = false;
+  bool checkingAlive_ = false;
   int armWaits_ = 0;
   std::vector<std::function<void()>> held_;
   Lifetime lifetime_;

@@ -26,6 +26,10 @@ void MemoryWire::write(std::string_view bytes) {
   if (responder) responder(bytes);
 }
 
+void MemoryWire::setDataTerminalReady(bool raised) {
+  if (open_) dtrChanges_.push_back(DtrChange{loop_.now(), raised});
+}
+
 void MemoryWire::deliver(std::string_view bytes) {
   if (!open_) return;
   loop_.post(lifetime_.guard([this, session = session_, data = std::string(bytes)] {

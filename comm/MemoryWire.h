@@ -26,6 +26,7 @@ class MemoryWire final : public SerialLine {
   void close() override;
   bool isOpen() const override { return open_; }
   void write(std::string_view bytes) override;
+  void setDataTerminalReady(bool raised) override;
 
   // The far end sends `bytes`; they arrive through the loop, as a read would. Bytes sent
   // while the line is closed, or that are still on their way when it closes, are lost.
@@ -36,6 +37,13 @@ class MemoryWire final : public SerialLine {
   void pullPlug(std::string reason);
   // Sees every write after it has been recorded; may deliver an answer.
   std::function<void(std::string_view)> responder;
+
+  struct DtrChange {
+    Millis at;
+    bool raised;
+  };
+  // Every change of DTR while open, with its virtual time.
+  const std::vector<DtrChange>& dtrChanges() const { return dtrChanges_; }
 
   const std::vector<SentByte>& sent() const { return sent_; }
   std::string sentText() const;
@@ -55,6 +63,7 @@ class MemoryWire final : public SerialLine {
   unsigned session_ = 0;
   std::string openFailure_;
   std::vector<SentByte> sent_;
+  std::vector<DtrChange> dtrChanges_;
   Lifetime lifetime_;
 };
 

@@ -26,5 +26,8 @@ inline constexpr std::string_view ConnectMsg = "CONNECT";
 inline constexpr std::string_view VoiceMsg = "VOICE";
 inline constexpr std::string_view NoCarrierMsg = "NO CARRIER";
 inline constexpr std::string_view NoDialToneMsg = "NO DIALTONE";
+// Not among the component's own texts, but many modems end an unanswered call with it
+// (iaxmodem after 45 s).
+inline constexpr std::string_view NoAnswerMsg = "NO ANSWER";
 
 }  // namespace zonbel::ModemCommands

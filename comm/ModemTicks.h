@@ -25,6 +25,8 @@ inline constexpr Ticks DialTimeout = DialTimeoutStep * DialTimeoutSteps;
 inline constexpr Ticks DelayFactor{2};
 // The pause for each "~" in what is sent.
 inline constexpr Ticks TildeDelay{9};
+// How long DTR stays lowered to drop a call the modem has connected (about half a second).
+inline constexpr Ticks DTRDropHold{8};
 // The modem layer's own ring count starts again after this long without a ring.
 inline constexpr Ticks RingWaitTimeout{182};
 

@@ -113,4 +113,11 @@ void QtSerialLine::errorArrived(QSerialPort::SerialPortError error) {
              "serial line lost");
 }
 
+void QtSerialLine::setDataTerminalReady(bool raised) {
+  if (!isOpen()) return;
+  // On a pseudo-terminal the ioctl fails (no modem control lines) and does no harm.
+  port_->setDataTerminalReady(raised);
+  port_->clearError();
+}
+
 }  // namespace zonbel

@@ -23,6 +23,7 @@ class QtSerialLine final : public SerialLine {
   void close() override;
   bool isOpen() const override;
   void write(std::string_view bytes) override;
+  void setDataTerminalReady(bool raised) override;
 
   // The device that port `comNumber` opens.
   std::string devicePath(int comNumber) const;

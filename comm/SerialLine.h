@@ -20,6 +20,9 @@ class SerialLine {
   virtual bool isOpen() const = 0;
   // Queues bytes for sending, in order. Bytes written to a closed line are dropped.
   virtual void write(std::string_view bytes) = 0;
+  // Lowers or raises DTR, which makes a modem on line hang up. A line without modem control
+  // lines (a pseudo-terminal) ignores it.
+  virtual void setDataTerminalReady(bool raised) = 0;
 
   // Bytes received, delivered through the event loop's dispatch point.
   std::function<void(std::string_view)> onReceived;

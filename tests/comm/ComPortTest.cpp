@@ -79,7 +79,7 @@ TEST(ComPort, AFarEndThatVanishesIsShownOnceAndStopsTheModemLayer) {
     EXPECT_EQ(rig.modem.State(), ModemState::Stopped);
     EXPECT_FALSE(rig.port.Open());
     EXPECT_EQ(rig.sent(), "");
-    EXPECT_EQ(rig.events, Texts{});
+    EXPECT_EQ(rig.events, Texts{"lost Stopped"});
     // Setup and OK again: the port opens once more and the modem arms.
     rig.modem.ModemArmAnswer(99);
     EXPECT_EQ(rig.modem.State(), ModemState::Armed);

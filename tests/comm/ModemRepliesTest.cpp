@@ -35,7 +35,7 @@ TEST_P(ReplyInState, LeadsTo) {
 }
 
 constexpr ModemState S = ModemState::Stopped, I = ModemState::Idle, A = ModemState::Armed,
-                     D = ModemState::Dialing, C = ModemState::Connected;
+                     D = ModemState::Dialing;
 
 const char* const kAllReplies[] = {"OK",         "ERROR",       "RING",  "BUSY", "CONNECT",
                                    "VOICE",      "NO CARRIER",  "NO DIALTONE", "garbage"};
@@ -48,7 +48,6 @@ std::vector<ReplyCase> NothingLookedFor(ModemState state) {
 
 INSTANTIATE_TEST_SUITE_P(Stopped, ReplyInState, ::testing::ValuesIn(NothingLookedFor(S)));
 INSTANTIATE_TEST_SUITE_P(Idle, ReplyInState, ::testing::ValuesIn(NothingLookedFor(I)));
-INSTANTIATE_TEST_SUITE_P(Connected, ReplyInState, ::testing::ValuesIn(NothingLookedFor(C)));
 
 INSTANTIATE_TEST_SUITE_P(
     Armed, ReplyInState,
@@ -62,10 +61,65 @@ INSTANTIATE_TEST_SUITE_P(
     Dialing, ReplyInState,
     ::testing::Values(ReplyCase{D, "BUSY", I, {"busy Idle"}, "\r"},
                       ReplyCase{D, "busy", I, {"busy Idle"}, "\r"},
-                      ReplyCase{D, "CONNECT 9600", C, {}, ""}, ReplyCase{D, "VOICE", I, {}, ""},
-                      ReplyCase{D, "NO CARRIER", I, {}, ""}, ReplyCase{D, "No Dialtone", I, {}, ""},
-                      ReplyCase{D, "ERROR", I, {}, ""}, ReplyCase{D, "OK", D, {}, ""},
-                      ReplyCase{D, "RING", D, {}, ""}, ReplyCase{D, "garbage", D, {}, ""}));
+                      ReplyCase{D, "CONNECT 9600", I, {"ended CONNECT Idle"}, ""},
+                      ReplyCase{D, "VOICE", I, {"ended VOICE Idle"}, ""},
+                      ReplyCase{D, "NO CARRIER", I, {"ended NO CARRIER Idle"}, ""},
+                      ReplyCase{D, "No Answer", I, {"ended NO ANSWER Idle"}, ""},
+                      ReplyCase{D, "No Dialtone", I, {"ended NO DIALTONE Idle"}, ""},
+                      ReplyCase{D, "ERROR", I, {"ended ERROR Idle"}, ""},
+                      ReplyCase{D, "OK", D, {}, ""}, ReplyCase{D, "RING", D, {}, ""},
+                      ReplyCase{D, "garbage", D, {}, ""}));
+
+TEST(ModemReplies, ConnectDropsTheCallWithDtrThenEndsTheDialIdle) {
+  ModemRig rig;
+  rig.enter(ModemState::Dialing);
+  Millis connectAt = rig.loop.now();
+  rig.farEndSends("\r\nCONNECT 2400\r\n");
+  rig.loop.runPending();
+  EXPECT_EQ(rig.modem.State(), ModemState::Connected);
+  // Whatever the modem says while DTR is down is no reply to anything.
+  for (const char* reply : kAllReplies) rig.farEndSends(std::string("\r\n") + reply + "\r\n");
+  rig.loop.runFor(Millis(439));
+  EXPECT_EQ(rig.modem.State(), ModemState::Connected);
+  EXPECT_EQ(rig.events, Events{});
+  rig.loop.runFor(Millis(1000));
+  EXPECT_EQ(rig.events, Events{"ended CONNECT Idle"});
+  ASSERT_EQ(rig.wire.dtrChanges().size(), 2u);
+  EXPECT_FALSE(rig.wire.dtrChanges()[0].raised);
+  EXPECT_EQ(rig.wire.dtrChanges()[0].at, connectAt);
+  EXPECT_TRUE(rig.wire.dtrChanges()[1].raised);
+  EXPECT_EQ(rig.wire.dtrChanges()[1].at - connectAt, Millis(8 * 55));  // DTRDropHold
+  EXPECT_EQ(rig.sent(), "");  // hung up by DTR, no command
+  // Idle again: a new dial goes out.
+  rig.modem.ModemDial("1");
+  EXPECT_EQ(rig.sent(), "ATDT1\r");
+}
+
+TEST(ModemReplies, StoppingWhileDtrIsDownRaisesItAgainAndReportsNothing) {
+  ModemRig rig;
+  rig.enter(ModemState::Dialing);
+  rig.farEndSends("\r\nCONNECT\r\n");
+  rig.loop.runFor(Millis(100));
+  rig.modem.ModemStop();
+  rig.loop.runFor(Millis(1000));
+  ASSERT_EQ(rig.wire.dtrChanges().size(), 2u);
+  EXPECT_TRUE(rig.wire.dtrChanges()[1].raised);
+  EXPECT_EQ(rig.events, Events{});
+  EXPECT_EQ(rig.modem.State(), ModemState::Stopped);
+}
+
+TEST(ModemReplies, AReplyAfterTheDialTimeOutIsNoReplyToAnything) {
+  ModemRig rig;
+  rig.enter(ModemState::Dialing);
+  rig.loop.runFor(Millis(31000));
+  ASSERT_EQ(rig.events, Events{"timeout Idle"});
+  for (const char* reply : {"NO ANSWER", "NO CARRIER", "BUSY", "CONNECT", "ERROR"})
+    rig.farEndSends(std::string("\r\n") + reply + "\r\n");
+  rig.loop.runFor(Millis(1000));
+  EXPECT_EQ(rig.events, Events{"timeout Idle"});
+  EXPECT_TRUE(rig.wire.dtrChanges().empty());
+  EXPECT_EQ(rig.modem.State(), ModemState::Idle);
+}
 
 // Arming ends on "OK" or "ERROR" as soon as it comes, otherwise only at CmdTimeout.
 struct ArmingCase {
@@ -132,7 +186,7 @@ TEST(ModemReplies, RepliesSplitAcrossReadsAreFound) {
   rig.modem.ModemDial("1");
   for (char byte : std::string("\r\nNO DIALTONE\r\n")) rig.farEndSends(std::string(1, byte));
   rig.loop.runPending();
-  EXPECT_EQ(rig.events, Events{"ring Armed"});
+  EXPECT_EQ(rig.events, (Events{"ring Armed", "ended NO DIALTONE Idle"}));
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
 }
 
@@ -165,7 +219,7 @@ TEST(ModemReplies, TheEchoOfWhatWasSentIsPartOfTheData) {
   rig.modem.ModemDial("1ERROR");
   rig.loop.runFor(Millis(60000));
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
-  EXPECT_EQ(rig.events, Events{});
+  EXPECT_EQ(rig.events, Events{"ended ERROR Idle"});
   EXPECT_EQ(rig.sent(), "ATDT1ERROR\r");
 }
 

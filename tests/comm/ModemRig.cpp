@@ -25,6 +25,11 @@ void RecordModemEvents(ApdModem& modem, std::vector<std::string>& events) {
   modem.OnModemRing = record("ring");
   modem.OnModemBusy = record("busy");
   modem.OnDialTimedOut = record("timeout");
+  modem.OnModemLost = record("lost");
+  modem.OnDialEnded = [&modem, &events](DialResult result) {
+    events.push_back("ended " + std::string(DialResultText(result)) + " " +
+                     StateName(modem.State()));
+  };
 }
 
 ModemRig::ModemRig() {

@@ -13,7 +13,7 @@
 namespace zonbel::test {
 
 const char* StateName(ModemState state);
-// Records each of the modem's three events, with the state the modem is in when it runs.
+// Records each of the modem's events, with the state the modem is in when it runs.
 void RecordModemEvents(ApdModem& modem, std::vector<std::string>& events);
 
 struct ModemRig {
@@ -39,7 +39,8 @@ struct ModemRig {
   ApdComPort port{wire};
   ApdModem modem{loop, port};
   ScriptedModem far{loop, wire};
-  // Each event as "<name> <state when its handler ran>", e.g. "ring Armed".
+  // Each event as "<name> <state when its handler ran>", e.g. "ring Armed" or
+  // "ended NO CARRIER Idle".
   std::vector<std::string> events;
   std::vector<std::string> shown;
 };
