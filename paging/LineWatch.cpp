@@ -15,10 +15,18 @@ LineWatch::LineWatch(EventLoop& loop, SerialLine& line, WatchView& view)
     : MinuteTimer(loop, "MinuteTimer", 1000, false),
       ResetRinger(loop, "ResetRinger", 5000, false),
       ResetToAnswer(loop, "ResetToAnswer", 1000, false),
+      ReopenPort(loop, "ReopenPort", 5000, false),
+      CheckModem(loop, "CheckModem", 600000, false),
       ApdComPort1(line),
       ApdModem1(loop, ApdComPort1),
       loop_(loop),
-      view_(view) {}
+      view_(view) {
+  // Events the window has no handler of its own for.
+  ApdModem1.OnDialEnded = [this](DialResult result) { dialEnded(result); };
+  ApdModem1.OnModemLost = [this] { modemLost(); };
+  ReopenPort.setOnTimer([this] { reopenTick(); });
+  CheckModem.setOnTimer([this] { checkTick(); });
+}
 
 std::int32_t LineWatch::fieldNumber(WatchField field) const {
   return NumberFromText(ReadFieldText(view_.fieldText(field), 2));
@@ -47,6 +55,7 @@ void LineWatch::start() {
   s_.RingCount = 0;
   s_.LastRingCount = 0;
   s_.Watching = true;
+  CheckModem.setEnabled(true);
 }
 
 void LineWatch::stop() {
@@ -56,6 +65,9 @@ void LineWatch::stop() {
   // A re-arm still pending from a dial time-out would open the port again behind the user's
   // back and leave the modem armed in setup mode, so that the next OK failed: drop it.
   ResetToAnswer.setEnabled(false);
+  ReopenPort.setEnabled(false);
+  CheckModem.setEnabled(false);
+  s_.PageHeld = false;
   ApdComPort1.setOpen(false);
   ApdModem1.ModemStop();
   s_.RingCount = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // Watching the line and paging, as a state machine of its own: entering and leaving watch
-// mode, ring counting, the countdown, the page dial, the busy retry and the re-arm after a
-// dial. It owns the serial port, the modem and its timers, and reaches the window only
-// through a WatchView.
+// mode, ring counting, the countdown, the page dial, the retry after a busy line or a missing
+// dial tone, the re-arm after every other end of a dial, and a lost or silent modem brought
+// back by itself. It owns the serial port, the modem and its timers, and reaches the window
+// only through a WatchView.
 #include <string>
 
 #include "comm/ApdComPort.h"
@@ -33,15 +34,21 @@ class LineWatch {
   void ring();
   void busy();
   void dialTimedOut();
+  void dialEnded(DialResult result);
+  void modemLost();
   void countdownTick();
   void ringBurstCheck();
   void rearmTick();
+  void reopenTick();
+  void checkTick();
 
   // The parts the window names; their ticks and events reach the window's handlers, which
   // pass them on here.
   TTimer MinuteTimer;    // 1 s: the countdown
   TTimer ResetRinger;    // 5 s: the end of a burst of rings
   TTimer ResetToAnswer;  // 1 s, once: the re-arm after a dial
+  TTimer ReopenPort;     // 5 s while the modem is away: the next try to bring it back
+  TTimer CheckModem;     // 10 min while watching: does the armed modem still answer?
   ApdComPort ApdComPort1;
   ApdModem ApdModem1;
 
@@ -49,6 +56,12 @@ class LineWatch {
   std::int32_t fieldNumber(WatchField field) const;
   void armRingReporting();
   void enterPhaseAfterArming();
+  void retryAfter(const std::string& logLine);
+  void hangUpAfter(const std::string& logLine);
+  bool bringModemBack();
+  void modemBack();
+  void holdPage();
+  std::string lostText() const;
 
   EventLoop& loop_;
   WatchView& view_;

@@ -6,6 +6,10 @@ namespace zonbel {
 
 void LineWatch::pageNow() {
   start();
+  if (s_.phase == WatchPhase::ModemAway) {
+    holdPage();
+    return;
+  }
   // After a busy reply the modem is idle already, and a cancel would fail.
   if (!s_.BusyRetry) ApdModem1.ModemCancel();
   std::string dial =

@@ -54,24 +54,27 @@ void LineWatch::abort() {
   MinuteTimer.setEnabled(false);
   s_.ElapsedSeconds = 0;
   view_.addLogLine("Countdown Aborted");
-  view_.showStatus(" Waiting For A Call");
+  // Nothing watches the line while the modem is away; the status line must not say it does.
+  view_.showStatus(s_.phase == WatchPhase::ModemAway ? lostText() : " Waiting For A Call");
   view_.showAbortButton(false);
   if (s_.phase == WatchPhase::CountingDown) s_.phase = WatchPhase::WaitingForCall;
 }
 
-void LineWatch::busy() {
-  s_.ElapsedSeconds = 0;
-  s_.BusyRetry = true;
-  MinuteTimer.setEnabled(true);
-  view_.addLogLine("Busy, Reseting Timer");
-  s_.phase = WatchPhase::CountingDown;
-}
+void LineWatch::busy() { retryAfter("Busy, Reseting Timer"); }
 
 void LineWatch::dialTimedOut() {
   view_.showStatus(" Hanging Up");
   ResetToAnswer.setEnabled(true);
   s_.CountdownShown = false;
   s_.phase = WatchPhase::HangingUp;
+}
+
+void LineWatch::retryAfter(const std::string& logLine) {
+  s_.ElapsedSeconds = 0;
+  s_.BusyRetry = true;
+  MinuteTimer.setEnabled(true);
+  view_.addLogLine(logLine);
+  s_.phase = WatchPhase::CountingDown;
 }
 
 }  // namespace zonbel

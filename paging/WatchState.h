@@ -23,6 +23,7 @@ struct WatchState {
   bool Watching = false;            // watch mode: the port is (or is being brought back) open
   bool BusyRetry = false;           // the next dial follows a busy pager line
   bool CountdownShown = false;      // a countdown tick has run since the last dial time-out
+  bool PageHeld = false;            // a page fell due while the modem was away
   WatchPhase phase = WatchPhase::Setup;
 };
 

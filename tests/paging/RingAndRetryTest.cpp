@@ -197,15 +197,19 @@ TEST_F(RingAndRetry, TildeAndCaretInTheNumberPauseAndSendControlCharacters) {
   EXPECT_EQ(pieces[1].first - pieces[0].first, 495);  // one TildeDelay of 9 ticks
 }
 
-TEST_F(RingAndRetry, ADialThatEndsInNoCarrierLeavesRingReportingOff) {
+TEST_F(RingAndRetry, ADialThatEndsInNoCarrierIsHungUpAndRingsAreWatchedAgain) {
   modem.dialReply = "\r\nNO CARRIER\r\n";
   startWatching("1", "0");
   ring();
   loop.runFor(Millis(60000));
-  EXPECT_EQ(status(), " Dialing Pager");
-  EXPECT_EQ(form().ApdModem1.State(), ModemState::Idle);
+  // The call ended seconds after its ring; that burst is no caller who hung up early.
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager",
+                                    "Pager Call Ended: No Carrier"}));
+  EXPECT_EQ(form().ApdModem1.State(), ModemState::Armed);
+  form().RingsToTrigger.setText("3");
   ringBurst(2);
-  EXPECT_EQ(status(), " Dialing Pager");
+  EXPECT_EQ(status(), " 2 Ring(s) Detected");
   EXPECT_EQ(dialCount(), 1);
 }
 

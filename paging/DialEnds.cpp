@@ -1,0 +1,32 @@
+// Every end of a dial that the modem reports, BUSY apart, leads back to watching: a call
+// that reached the pager service (or ended there) is hung up and ring reporting re-armed as
+// after the dial time-out; a page that never went out is tried again as after a busy line.
+#include "paging/LineWatch.h"
+
+namespace zonbel {
+
+void LineWatch::dialEnded(DialResult result) {
+  // A reply that comes once the dial is over (the time-out ended it) changes nothing.
+  if (s_.phase != WatchPhase::Dialling) return;
+  switch (result) {
+    case DialResult::NoDialTone: retryAfter("No Dial Tone, Reseting Timer"); return;
+    case DialResult::Error: retryAfter("Modem Error, Reseting Timer"); return;
+    case DialResult::NoCarrier: hangUpAfter("Pager Call Ended: No Carrier"); return;
+    case DialResult::Voice: hangUpAfter("Pager Call Ended: Voice"); return;
+    case DialResult::Connect: hangUpAfter("Pager Call Ended: Connect"); return;
+    case DialResult::NoAnswer: hangUpAfter("Pager Call Ended: No Answer"); return;
+  }
+}
+
+void LineWatch::hangUpAfter(const std::string& logLine) {
+  // Rings have not been counted since the dial, so the burst that led to it is over. Such a
+  // call can end within seconds of its last ring; left running, the ring-reset timer would
+  // then take the burst for a caller who hung up before the trigger.
+  ResetRinger.setEnabled(false);
+  s_.RingCount = 0;
+  s_.LastRingCount = 0;
+  dialTimedOut();
+  view_.addLogLine(logLine);
+}
+
+}  // namespace zonbel

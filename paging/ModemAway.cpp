@@ -1,0 +1,81 @@
+// A modem that went away (port lost, or silent at a check) is brought back by itself: the
+// port is opened again every 5 s, resolving the COMn link afresh each time, while a countdown
+// runs on and a page that falls due meanwhile waits for the modem.
+#include <exception>
+
+#include "paging/LineWatch.h"
+
+namespace zonbel {
+
+namespace {
+constexpr int kArmRings = 99;
+}
+
+std::string LineWatch::lostText() const {
+  return " Modem Lost On COM" + std::to_string(ApdComPort1.ComNumber());
+}
+
+void LineWatch::modemLost() {
+  if (s_.phase == WatchPhase::Setup) return;
+  ReopenPort.setEnabled(true);
+  if (s_.phase == WatchPhase::ModemAway) return;  // lost again while being brought back
+  // Lost while watching started: the settings are hidden already, so watch mode it is.
+  s_.Watching = true;
+  s_.phase = WatchPhase::ModemAway;
+  // A pending re-arm would open the port on its own; the retries do that now.
+  ResetToAnswer.setEnabled(false);
+  CheckModem.setEnabled(false);
+  view_.showStatus(lostText());
+  view_.addLogLine(lostText().substr(1));
+}
+
+void LineWatch::reopenTick() {
+  ReopenPort.setEnabled(false);
+  if (s_.phase != WatchPhase::ModemAway) return;
+  if (bringModemBack())
+    modemBack();
+  else
+    ReopenPort.setEnabled(true);
+}
+
+bool LineWatch::bringModemBack() {
+  try {
+    ApdComPort1.setOpen(true);
+  } catch (const std::exception&) {
+    return false;  // still gone; the loss has been shown once already
+  }
+  ApdModem1.ModemStart();
+  ApdModem1.ModemArmAnswer(kArmRings);
+  if (ApdModem1.ArmingReplied()) return true;
+  // The port is there but the modem behind it says nothing (still switched off).
+  ApdComPort1.setOpen(false);
+  return false;
+}
+
+void LineWatch::modemBack() {
+  // Armed again: the next dial must cancel ring answering, whatever came before the loss.
+  s_.BusyRetry = false;
+  view_.addLogLine("Modem Back On COM" + std::to_string(ApdComPort1.ComNumber()));
+  CheckModem.setEnabled(true);
+  if (MinuteTimer.Enabled()) {
+    s_.phase = WatchPhase::CountingDown;  // its next tick shows the time left
+    return;
+  }
+  s_.phase = WatchPhase::WaitingForCall;
+  view_.showStatus(" Waiting For A Call");
+  if (!s_.PageHeld) return;
+  s_.PageHeld = false;
+  pageNow();
+}
+
+void LineWatch::holdPage() {
+  s_.PageHeld = true;
+  view_.showStatus(lostText());
+  view_.addLogLine("Page Held Until Modem Returns");
+}
+
+void LineWatch::checkTick() {
+  if (ApdModem1.State() == ModemState::Armed) ApdModem1.ModemCheckAlive();
+}
+
+}  // namespace zonbel

@@ -1,0 +1,304 @@
+// Whatever ends a dial, and whatever becomes of the modem, the program ends up watching the
+// line again by itself: timelines on the virtual clock.
+#include <algorithm>
+
+#include "tests/paging/PagingFixture.h"
+
+namespace zonbel::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+constexpr Millis kCmdTimeout = Millis(182 * 55);
+constexpr Millis kCheckPeriod = Millis(600000);
+
+class KeepsWatching : public PagingFixture {
+ protected:
+  long dialCount() const {
+    long count = 0;
+    for (const auto& [at, bytes] : sent()) count += bytes.rfind("ATDT", 0) == 0;
+    return count;
+  }
+  long lastDialAt() const {
+    long at = -1;
+    for (const auto& [when, bytes] : sent())
+      if (bytes.rfind("ATDT", 0) == 0) at = when;
+    return at;
+  }
+  bool logged(const std::string& message) {
+    Strings log = logMessages();
+    return std::find(log.begin(), log.end(), message) != log.end();
+  }
+  long countLogged(const std::string& message) {
+    Strings log = logMessages();
+    return std::count(log.begin(), log.end(), message);
+  }
+  // The modem vanishes; the port cannot be opened again until back() is called.
+  void pullPlug() {
+    line.failOpenWith("ie_BadId - Specified comport doesn't exist");
+    line.pullPlug("the device was removed");
+    loop.runPending();
+  }
+  void back() { line.failOpenWith(""); }
+};
+
+struct EndCase {
+  const char* reply;
+  const char* logLine;
+  bool retried;  // the page never went out: tried again after a full countdown
+};
+
+std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.reply; }
+
+class DialEnd : public KeepsWatching, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(DialEnd, LeadsBackToWatching) {
+  const EndCase& c = GetParam();
+  modem.dialReply = std::string("\r\n") + c.reply + "\r\n";
+  modem.dialReplyDelay = Millis(3000);
+  startWatching("1", "1");
+  ring();
+  loop.runFor(Millis(62000));
+  ASSERT_EQ(dialCount(), 1);
+  ASSERT_TRUE(loop.runUntil([&] { return logged(c.logLine); }, Millis(5000)));
+  Millis endAt = loop.now();
+  EXPECT_EQ(logMessages(),
+            (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager", c.logLine}));
+  if (!c.retried) {
+    EXPECT_EQ(status(), " Hanging Up");
+    ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(2000)));
+    EXPECT_EQ(sentSince(endAt).back(),
+              (std::pair<long, std::string>{(endAt + Millis(1000)).count(), "AT\r"}));
+    ring();
+    loop.runPending();
+    EXPECT_EQ(status(), " 1 Ring(s) Detected");
+    EXPECT_TRUE(form().MinuteTimer.Running());
+  } else {
+    EXPECT_EQ(status(), " Dialing Pager");  // until the first tick of the new countdown
+    loop.runFor(Millis(1000));
+    EXPECT_EQ(status(), " Dialout To Pager In 01:00");
+    ringBurst(2);  // ring reporting is off during the retry, as after a busy line
+    EXPECT_EQ(form().RingCount, 0);
+    modem.dialReply.reset();
+    ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 2; }, Millis(70000)));
+    EXPECT_EQ(lastDialAt(), (endAt + Millis(62000)).count());
+  }
+  EXPECT_TRUE(app->boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeepsWatching, DialEnd,
+    ::testing::Values(EndCase{"NO CARRIER", "Pager Call Ended: No Carrier", false},
+                      EndCase{"VOICE", "Pager Call Ended: Voice", false},
+                      EndCase{"CONNECT 1200", "Pager Call Ended: Connect", false},
+                      EndCase{"NO ANSWER", "Pager Call Ended: No Answer", false},
+                      EndCase{"NO DIALTONE", "No Dial Tone, Reseting Timer", true},
+                      EndCase{"ERROR", "Modem Error, Reseting Timer", true}),
+    [](const auto& info) {
+      std::string name;
+      for (char ch : std::string(info.param.reply))
+        if (std::isalpha(static_cast<unsigned char>(ch))) name += ch;
+      return name;
+    });
+
+TEST_F(KeepsWatching, AConnectedCallIsDroppedWithDtrBeforeTheHangUp) {
+  modem.dialReply = "\r\nCONNECT\r\n";
+  modem.dialReplyDelay = Millis(3000);
+  startWatching("1", "0");
+  ring();
+  ASSERT_TRUE(runUntilStatus(" Hanging Up", Millis(10000)));
+  ASSERT_EQ(line.dtrChanges().size(), 2u);
+  long connectAt = lastDialAt() + 3000;
+  EXPECT_EQ(line.dtrChanges()[0].at.count(), connectAt);
+  EXPECT_FALSE(line.dtrChanges()[0].raised);
+  EXPECT_EQ(line.dtrChanges()[1].at.count(), connectAt + 440);
+  EXPECT_TRUE(line.dtrChanges()[1].raised);
+  EXPECT_EQ(loop.now().count(), connectAt + 440);
+}
+
+TEST_F(KeepsWatching, AReplyAfterTheDialTimeOutChangesNothing) {
+  // As iaxmodem does: NO ANSWER 45 s after the dial, long after the time-out ended it.
+  modem.dialReply = "\r\nNO ANSWER\r\n";
+  modem.dialReplyDelay = Millis(45000);
+  startWatching("2", "0");
+  ringBurst(2);
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(40000)));
+  loop.runFor(Millis(20000));
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager"}));
+  ringBurst(1);
+  EXPECT_EQ(status(), " 1 Ring(s) Detected");
+}
+
+TEST_F(KeepsWatching, ALostModemIsShownOnceAndTriedEveryFiveSecondsUntilItIsBack) {
+  startWatching("2", "5");
+  Millis lostAt = loop.now();
+  pullPlug();
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_EQ(logMessages().back(), "Modem Lost On COM2");
+  EXPECT_EQ(app->boxTexts(), (Strings{"Lost the modem on COM2: the device was removed."}));
+  loop.runFor(Millis(60000));
+  EXPECT_EQ(app->boxes.size(), 1u);
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_FALSE(line.isOpen());
+
+  back();
+  line.clearSent();
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(6000)));
+  ASSERT_FALSE(sent().empty());
+  EXPECT_EQ(sent().front().second, "AT\r");
+  EXPECT_EQ((sent().front().first - lostAt.count()) % 5000, 0);  // on a 5-second step
+  EXPECT_EQ(line.openings(), 2);
+  EXPECT_EQ(logMessages().back(), "Modem Back On COM2");
+  ringBurst(2);
+  EXPECT_EQ(status(), " 2 Ring(s) Detected");
+  EXPECT_EQ(logMessages().back(), "Countdown Initiated");
+  EXPECT_EQ(app->boxes.size(), 1u);
+}
+
+TEST_F(KeepsWatching, SetupStopsTheRetries) {
+  startWatching();
+  pullPlug();
+  choose(form().Setup1);
+  back();
+  loop.runFor(Millis(30000));
+  EXPECT_FALSE(line.isOpen());
+  EXPECT_EQ(line.openings(), 1);
+  EXPECT_EQ(status(), " Waiting For Set-Up");
+  click(form().BitBtn2);
+  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(status(), " Waiting For A Call");
+}
+
+TEST_F(KeepsWatching, ACountdownRunsOnWhileTheModemIsAwayAndThePageGoesOutWhenItEnds) {
+  startWatching("1", "1");
+  ring();
+  Millis ringAt = loop.now();
+  loop.runFor(Millis(10000));
+  pullPlug();
+  loop.runFor(Millis(20000));
+  EXPECT_TRUE(form().MinuteTimer.Running());
+  EXPECT_EQ(status(), " Dialout To Pager In 00:31");
+  back();
+  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 1; }, Millis(40000)));
+  EXPECT_EQ(lastDialAt(), (ringAt + Millis(62000)).count());
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated",
+                                    "Modem Lost On COM2", "Modem Back On COM2", "Dialed Pager"}));
+  EXPECT_EQ(app->boxes.size(), 1u);  // the loss alone: the page did not fail
+}
+
+TEST_F(KeepsWatching, APageThatFallsDueWhileTheModemIsAwayGoesOutAsSoonAsItIsBack) {
+  startWatching("1", "0");
+  ring();
+  loop.runFor(Millis(500));
+  pullPlug();
+  loop.runFor(Millis(12000));
+  EXPECT_EQ(dialCount(), 0);
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_FALSE(form().BitBtn3.Visible());
+  EXPECT_EQ(logMessages().back(), "Page Held Until Modem Returns");
+  back();
+  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 1; }, Millis(6000)));
+  EXPECT_EQ(status(), " Dialing Pager");
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated",
+                                    "Modem Lost On COM2", "Page Held Until Modem Returns",
+                                    "Modem Back On COM2", "Dialed Pager"}));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(40000)));  // the time-out's way
+  EXPECT_EQ(dialCount(), 1);
+  EXPECT_EQ(app->boxes.size(), 1u);
+}
+
+TEST_F(KeepsWatching, AModemLostDuringADialIsWatchedAgainOnceBack) {
+  startWatching("1", "0");
+  ring();
+  loop.runFor(Millis(5000));
+  ASSERT_EQ(dialCount(), 1);
+  pullPlug();
+  back();
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(6000)));
+  loop.runFor(Millis(60000));
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_EQ(dialCount(), 1);
+  ringBurst(1);
+  EXPECT_EQ(status(), " 1 Ring(s) Detected");
+}
+
+TEST_F(KeepsWatching, ABusyRetryThatOutlivesALossDialsOnceTheModemIsBack) {
+  modem.dialReply = "\r\nBUSY\r\n";
+  modem.dialReplyDelay = Millis(1000);
+  startWatching("1", "1");
+  ring();
+  loop.runFor(Millis(62000 + 2000));  // dialled, busy: the retry countdown runs
+  ASSERT_TRUE(form().BusyRetry);
+  modem.dialReply.reset();
+  pullPlug();
+  back();
+  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 2; }, Millis(70000)));
+  EXPECT_TRUE(app->boxes.size() == 1u) << app->boxTexts().back();
+}
+
+TEST_F(KeepsWatching, AnArmedModemIsAskedEveryTenMinutesAndNothingElseHappens) {
+  startWatching();
+  Millis armedAt = loop.now();
+  line.clearSent();
+  loop.runFor(Millis(3600000));
+  auto checks = sent();
+  ASSERT_EQ(checks.size(), 6u);
+  for (std::size_t i = 0; i < checks.size(); ++i)
+    EXPECT_EQ(checks[i], (std::pair<long, std::string>{
+                             (armedAt + kCheckPeriod * static_cast<int>(i + 1)).count(), "AT\r"}));
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated"}));
+  EXPECT_TRUE(app->boxes.empty());
+}
+
+TEST_F(KeepsWatching, AModemThatFallsSilentCountsAsLostUntilItAnswersAgain) {
+  startWatching();
+  modem.atReply.reset();
+  loop.runFor(kCheckPeriod + kCmdTimeout);
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_EQ(logMessages().back(), "Modem Lost On COM2");
+  EXPECT_FALSE(line.isOpen());
+  EXPECT_TRUE(app->boxes.empty());  // the port itself never failed
+  // Each retry opens the port, asks, hears nothing and closes it again.
+  loop.runFor(Millis(60000));
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_EQ(countLogged("Modem Lost On COM2"), 1);
+  EXPECT_GT(line.openings(), 2);
+  modem.atReply = "\r\nOK\r\n";
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(20000)));
+  EXPECT_EQ(logMessages().back(), "Modem Back On COM2");
+  EXPECT_TRUE(line.isOpen());
+}
+
+TEST_F(KeepsWatching, ARingDuringTheCheckIsCounted) {
+  modem.atReplyDelay = Millis(4000);
+  startWatching("2", "5");
+  Millis armedAt = loop.now();
+  loop.runFor(kCheckPeriod + Millis(1000));  // the check has asked; the reply is 3 s away
+  ASSERT_EQ(sentSince(armedAt + kCheckPeriod).size(), 1u);
+  ring();
+  loop.runPending();
+  EXPECT_EQ(status(), " 1 Ring(s) Detected");
+  loop.runFor(Millis(5000));
+  ring();
+  loop.runPending();
+  EXPECT_EQ(status(), " 2 Ring(s) Detected");
+  EXPECT_EQ(logMessages().back(), "Countdown Initiated");
+  loop.runFor(kCmdTimeout);
+  EXPECT_TRUE(line.isOpen());
+  EXPECT_FALSE(logged("Modem Lost On COM2"));
+}
+
+TEST_F(KeepsWatching, AbortWhileTheModemIsAwaySaysItIsAway) {
+  startWatching("1", "5");
+  ring();
+  loop.runFor(Millis(3000));
+  pullPlug();
+  click(form().BitBtn3);
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  back();
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(6000)));
+}
+
+}  // namespace
+}  // namespace zonbel::test
