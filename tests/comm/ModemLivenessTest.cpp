@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"Silent", std::nullopt, Millis(0), true},
                       CheckCase{"OnlyGarbage", "\r\nNO\r\n", Millis(200), true},
                       CheckCase{"OkTooLate", "\r\nOK\r\n", kCmdTimeout + Millis(1), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(AliveCheck, ARingDuringTheCheckIsReportedAndTheCheckStillWantsItsReply) {
   ModemRig rig;

@@ -1,6 +1,7 @@
 // Whatever ends a dial, and whatever becomes of the modem, the program ends up watching the
 // line again by itself: timelines on the virtual clock.
 #include <algorithm>
+#include <cctype>
 
 #include "tests/paging/PagingFixture.h"
 
@@ -93,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"NO ANSWER", "Pager Call Ended: No Answer", false},
                       EndCase{"NO DIALTONE", "No Dial Tone, Reseting Timer", true},
                       EndCase{"ERROR", "Modem Error, Reseting Timer", true}),
-    [](const auto& info) {
+    [](const auto& test) {
       std::string name;
-      for (char ch : std::string(info.param.reply))
+      for (char ch : std::string(test.param.reply))
         if (std::isalpha(static_cast<unsigned char>(ch))) name += ch;
       return name;
     });
