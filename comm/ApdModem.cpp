@@ -14,8 +14,8 @@ using namespace ModemCommands;
 
 const std::vector<std::string_view> kArmingReplies{OkMsg, ErrorMsg};
 const std::vector<std::string_view> kArmedReplies{RingMsg};
-const std::vector<std::string_view> kDialReplies{ConnectMsg,    BusyMsg,  VoiceMsg,
-                                                 NoCarrierMsg,  NoDialToneMsg, ErrorMsg,
+const std::vector<std::string_view> kDialReplies{ConnectMsg,   BusyMsg,       VoiceMsg,
+                                                 NoCarrierMsg, NoDialToneMsg, ErrorMsg,
                                                  NoAnswerMsg};
 // While a check of an armed modem waits, rings still count.
 const std::vector<std::string_view> kCheckReplies{RingMsg, OkMsg, ErrorMsg};
@@ -138,8 +138,10 @@ void ApdModem::ModemCheckAlive() {
   checkingAlive_ = true;
   matcher_.switchTo(kCheckReplies);
   sender_.send(ArmCmd);
+  // The wait for the reply counts from the moment "AT" has gone out.
   sender_.then([this] {
-    if (checkingAlive_) cmdTimer_.start(ModemTiming::CmdTimeout, [this] { aliveCheckUnanswered(); });
+    if (!checkingAlive_) return;
+    cmdTimer_.start(ModemTiming::CmdTimeout, [this] { aliveCheckUnanswered(); });
   });
 }
 
@@ -190,7 +192,7 @@ void ApdModem::replyArrived(std::string_view reply) {
     case ModemState::Armed:
       if (reply == RingMsg)
         ringArrived();
-      else
+      else if (reply == OkMsg || reply == ErrorMsg)
         aliveCheckAnswered();
       break;
     case ModemState::Dialing:

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   std::printf("  cpu time:             %.6f s  (%.6f s per hour)\n", cpu, cpu * perHour);
   std::printf("  wake-ups (voluntary): %ld  (%.1f per hour; the run's own end timer: 1)\n",
               wakeups, static_cast<double>(wakeups) * perHour);
-  std::printf("  involuntary switches: %ld\n", after.involuntarySwitches - before.involuntarySwitches);
+  std::printf("  involuntary switches: %ld\n",
+              after.involuntarySwitches - before.involuntarySwitches);
   std::printf("  status at the end:    \"%s\"\n", bench.status().c_str());
   return bench.status() == " Waiting For A Call" && bench.app.boxes.empty() ? 0 : 1;
 }
