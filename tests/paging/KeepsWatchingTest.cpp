@@ -290,6 +290,23 @@ TEST_F(KeepsWatching, ARingDuringTheCheckIsCounted) {
   EXPECT_FALSE(logged("Modem Lost On COM2"));
 }
 
+TEST_F(KeepsWatching, AModemLostWhileWatchingStartsIsTriedAgainLikeAnyOther) {
+  modem.atReplyDelay = Millis(5000);
+  start();
+  loop.startTimer(Millis(1000), false, [&] { pullPlug(); }, "pull the plug while arming");
+  click(form().BitBtn2);
+  loop.runPending();
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_TRUE(form().Watching);
+  EXPECT_TRUE(settingsControlsHidden());
+  EXPECT_EQ(app->boxTexts(), (Strings{"Lost the modem on COM2: the device was removed."}));
+  back();
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(12000)));
+  choose(form().Setup1);
+  EXPECT_FALSE(line.isOpen());
+  EXPECT_TRUE(settingsControlsVisible());
+}
+
 TEST_F(KeepsWatching, AbortWhileTheModemIsAwaySaysItIsAway) {
   startWatching("1", "5");
   ring();
