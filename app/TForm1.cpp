@@ -74,8 +74,8 @@ void TForm1::FormCreate() {
   BitBtn3.Hide();
   LoadConfig(ExePath, programWide.Settings);
   fillFields();
-  Memo1.setHeight(OuterHeight);
-  Memo1.setWidth(OuterWidth);
+  Memo1.setHeight(ClientHeight);
+  Memo1.setWidth(ClientWidth);
 }
 
 void TForm1::fillFields() {

@@ -41,9 +41,10 @@ class TForm1 : public Form, private WatchView {
     Form2 = form2;
     AboutBox = aboutBox;
   }
-  // The main window's outer size, which start-up gives the help panel; the ui layer sets it.
-  int OuterWidth = 437;
-  int OuterHeight = 327;
+  // The main window's client area, which start-up gives the help panel: as large as the
+  // outer window it would reach past the client edge, and its last lines could not be read.
+  int ClientWidth = 431;
+  int ClientHeight = 279;
 
   // Handlers and operations.
   void FormCreate();

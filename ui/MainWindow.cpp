@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "ui/ClassicFonts.h"
 #include "ui/ClassicPanel.h"
@@ -88,7 +89,11 @@ MainWindow::MainWindow() {
 }
 
 void MainWindow::fixSize() {
-  setFixedSize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+  // The menu bar is laid out at its height for the window's width, which can exceed its
+  // size hint by the line drawn under it: the client area must not lose its last row to it.
+  const int menuHeight = std::max(menuBar()->heightForWidth(kClientSize.width()),
+                                  menuBar()->sizeHint().height());
+  setFixedSize(kClientSize.width(), kClientSize.height() + menuHeight);
 }
 
 void MainWindow::addLabels() {
@@ -126,8 +131,9 @@ void MainWindow::addStatusLine() {
 void MainWindow::addHelpPanel() {
   auto* help = place<QPlainTextEdit>(clientArea(), kHelpPanel);
   help->setLineWrapMode(QPlainTextEdit::NoWrap);
-  help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Scroll bars where the text does not fit, so that every line of it can be brought into view.
+  help->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  help->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   help->setTabChangesFocus(true);
   help->hide();
 }

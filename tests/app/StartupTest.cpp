@@ -38,8 +38,8 @@ TEST_F(Startup, LeavesSetupModeWithOnlyTheAutoConfirmRunning) {
   EXPECT_TRUE(settingsControlsVisible());
   EXPECT_FALSE(f.BitBtn3.Visible());
   EXPECT_FALSE(f.Memo1.Visible());
-  EXPECT_EQ(f.Memo1.Height(), f.OuterHeight);
-  EXPECT_EQ(f.Memo1.Width(), f.OuterWidth);
+  EXPECT_EQ(f.Memo1.Height(), 279);  // the client area's
+  EXPECT_EQ(f.Memo1.Width(), 431);
   EXPECT_TRUE(f.AutoOK.Running());
   EXPECT_FALSE(f.MinuteTimer.Running() || f.ResetRinger.Running() || f.ResetToAnswer.Running());
   EXPECT_FALSE(f.Watching || f.BusyRetry || f.CountdownShown);

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 
 #include "app/HelpText.h"
 #include "tests/ui/UiFixture.h"
@@ -60,18 +61,36 @@ TEST_F(AboutAndHelp, TheAboutWindowClosesWithOkOrEnterAndReopensWhereItWasLeft) 
   EXPECT_FALSE(about().isVisible());
 }
 
-TEST_F(AboutAndHelp, TheHelpPanelCoversTheWindowWithTheHelpTextAndTheFocus) {
+TEST_F(AboutAndHelp, TheHelpPanelCoversTheClientAreaWithTheHelpTextAndTheFocus) {
   loop.dispatch([&] { form().Help1Click(); });
   EXPECT_TRUE(help().isVisible());
   EXPECT_TRUE(help().hasFocus());
-  EXPECT_EQ(help().geometry(), QRect(QPoint(0, 0), QSize(form().OuterWidth, form().OuterHeight)));
+  EXPECT_EQ(help().geometry(), main().clientArea().rect());
   EXPECT_EQ(help().toPlainText().split('\n').size(), static_cast<int>(HelpText().size()));
   EXPECT_EQ(help().toPlainText().split('\n').front(), "Don't Miss Another Message!");
   EXPECT_EQ(help().lineWrapMode(), QPlainTextEdit::NoWrap);
-  EXPECT_FALSE(help().verticalScrollBar()->isVisible());
-  EXPECT_FALSE(help().horizontalScrollBar()->isVisible());
   loop.dispatch([&] { form().Help1Click(); });
   EXPECT_FALSE(help().isVisible());
+}
+
+// Each line, the last one included, can be brought whole into the part of the panel that shows.
+TEST_F(AboutAndHelp, EveryLineOfTheHelpTextCanBeScrolledIntoView) {
+  loop.dispatch([&] { form().Help1Click(); });
+  QScrollBar& down = *help().verticalScrollBar();
+  ASSERT_TRUE(down.isVisible());
+  // What the client area shows of the panel's text.
+  QWidget& client = main().clientArea();
+  const QRect shown = help().viewport()->rect() &
+                      QRect(help().viewport()->mapFrom(&client, QPoint(0, 0)), client.size());
+  for (int line = 0; line < help().document()->blockCount(); ++line) {
+    for (bool atEnd : {false, true}) {
+      QTextCursor cursor(help().document()->findBlockByNumber(line));
+      if (atEnd) cursor.movePosition(QTextCursor::EndOfBlock);
+      help().setTextCursor(cursor);
+      help().ensureCursorVisible();
+      EXPECT_TRUE(shown.contains(help().cursorRect())) << "line " << line << (atEnd ? " end" : "");
+    }
+  }
 }
 
 TEST_F(AboutAndHelp, WhatIsTypedIntoTheHelpPanelStays) {

@@ -33,7 +33,7 @@ TEST_F(MainWindowLayout, EveryControlSitsAtItsPlaceInTheClientArea) {
       {"Send", {280, 104, 121, 24}},        {"WhichCom", {280, 128, 17, 24}},
       {"BitBtn1", {8, 208, 201, 33}},       {"BitBtn2", {224, 208, 201, 33}},
       {"BitBtn3", {153, 104, 153, 33}},     {"Panel1", {8, 248, 417, 25}},
-      {"Memo1", {0, 0, 437, 327}}};
+      {"Memo1", {0, 0, 431, 279}}};
   for (const Placed& control : layout)
     EXPECT_EQ(widget(control.name).geometry(), control.geometry) << control.name;
 }
@@ -57,6 +57,7 @@ TEST_F(MainWindowLayout, TheWindowHasAFixedClientAreaBelowItsMenuBar) {
   EXPECT_EQ(main().windowTitle(), "Zonbel for Windows");
   EXPECT_EQ(main().clientArea().size(), QSize(431, 279));
   EXPECT_EQ(main().clientArea().geometry().top(), main().menuBar()->geometry().bottom() + 1);
+  EXPECT_EQ(main().clientArea().geometry().bottom(), main().rect().bottom());  // no row cut
   EXPECT_EQ(main().minimumSize(), main().maximumSize());
   EXPECT_TRUE(main().windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(main().windowFlags() & Qt::WindowMaximizeButtonHint);
