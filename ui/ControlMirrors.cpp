@@ -1,5 +1,6 @@
 #include "ui/ControlMirrors.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -54,10 +55,33 @@ void mirrorEdit(Edit& edit, QLineEdit& widget, EventLoop& loop) {
   });
 }
 
+// Qt's mask takes the blank character and a space typed into a place as a blank; here a
+// place takes a digit and nothing else, so the field refuses them like any other key.
+class DigitsOnly : public QObject {
+ public:
+  DigitsOnly(QLineEdit& field, std::function<void()> beep)
+      : QObject(&field), beep_(std::move(beep)) {
+    field.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const QString typed = static_cast<QKeyEvent*>(event)->text();
+    if (typed.isEmpty() || !typed.front().isPrint() || typed.front().isDigit()) return false;
+    if (beep_) beep_();
+    return true;
+  }
+
+ private:
+  std::function<void()> beep_;
+};
+
 void mirrorMaskEdit(MaskEdit& edit, QLineEdit& widget, const MirrorServices& services) {
   // In Qt's masks "0" is a digit that may stay blank ("9" would be a required one).
   widget.setInputMask(QString(edit.Places(), QLatin1Char('0')) + QLatin1String(";") +
                       QLatin1Char(MaskEdit::kBlank));
+  new DigitsOnly(widget, services.beep);
   QObject::connect(&widget, &QLineEdit::inputRejected, &widget, [beep = services.beep] {
     if (beep) beep();
   });

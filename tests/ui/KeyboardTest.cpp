@@ -97,7 +97,11 @@ TEST_F(Keyboard, AMaskFieldTakesDigitsAndBeepsAtOtherKeys) {
                             {"Minutes", "5", Qt::Key_Minus, "5", 1},
                             {"WhichCom", "2", Qt::Key_Period, "2", 1},
                             {"Seconds", "15", Qt::Key_3, "35", 0},
-                            {"Seconds", "15", Qt::Key_X, "15", 1}};
+                            {"Seconds", "15", Qt::Key_X, "15", 1},
+                            // The blank character and a space are no digits either.
+                            {"RingsToTrigger", "2", Qt::Key_Underscore, "2", 1},
+                            {"WhichCom", "2", Qt::Key_Space, "2", 1},
+                            {"Seconds", "15", Qt::Key_Underscore, "15", 1}};
   for (const TypedKey& typed : cases) {
     auto& edit = *dynamic_cast<MaskEdit*>(findControl(typed.field));
     loop.dispatch([&] { edit.setText(typed.before); });
