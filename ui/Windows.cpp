@@ -27,7 +27,8 @@ Windows::Windows(Program& program, EventLoop& loop, QtApplication& application)
                    program.Form1.BitBtn2, services_),
       logBinding_(program.Form2, log_, log_, program.Form2.BitBtn2, services_),
       aboutBinding_(program.AboutBox, about_, about_, program.AboutBox.OKButton, services_),
-      touch_(main_, loop, [&program] { program.Form1.UserTouched(); }) {
+      touch_(main_, loop, [&program] { program.Form1.UserTouched(); }),
+      firstField_(program.Form1, loop) {
   main_.onClose = [&loop, &application] { loop.dispatch([&application] { application.Terminate(); }); };
   program.Form1.onCloseRequested = [this] { main_.close(); };
   application.registerModal(program.Form2, log_);

@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "components/EventLoop.h"
 #include "ui/AboutWindow.h"
+#include "ui/FirstFieldFocus.h"
 #include "ui/FormBinding.h"
 #include "ui/LogWindow.h"
 #include "ui/MainWindow.h"
@@ -40,6 +41,7 @@ class Windows {
   FormBinding aboutBinding_;
   // After the bindings, so that it sees a key before the Enter handling takes it.
   TouchHook touch_;
+  FirstFieldFocus firstField_;
 };
 
 }  // namespace zonbel::ui

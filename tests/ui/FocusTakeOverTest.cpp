@@ -114,5 +114,43 @@ TEST_F(FocusTakeOver, HelpTakesTheFocusFromAFieldWithOneLeave) {
   EXPECT_EQ(form().ActiveControl(), &form().Memo1);
 }
 
+// Setup, and the help panel's hiding, leave no control with the focus: the first settings field
+// takes it, so the next Tab goes on to the second.
+TEST_F(FocusTakeOver, AfterSetupOrTheHelpPanelTheFirstFieldHasTheFocus) {
+  auto& rings = widget<QLineEdit>("RingsToTrigger");
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Setup after OK", [&] { loop.dispatch([&] { form().BitBtn2Click(); });
+                               loop.dispatch([&] { form().Setup1Click(); }); }},
+      {"Help shown and hidden", [&] { loop.dispatch([&] { form().Help1Click(); });
+                                      loop.dispatch([&] { form().Help1Click(); }); }},
+      {"Setup over the help panel", [&] { loop.dispatch([&] { form().Help1Click(); });
+                                          loop.dispatch([&] { form().Setup1Click(); }); }}};
+  for (const auto& [how, way] : ways) {
+    click(widget("Number"));  // somewhere else first
+    way();
+    EXPECT_TRUE(waitFor([&] { return rings.hasFocus(); })) << how;
+    EXPECT_EQ(form().ActiveControl(), &form().RingsToTrigger) << how;
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &widget("Minutes")) << how;
+  }
+}
+
+TEST_F(FocusTakeOver, SetupLeavesTheFocusInTheFieldTheUserIsIn) {
+  typeIntoNumber("4");
+  loop.dispatch([&] { form().Setup1Click(); });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form().ActiveControl(), &form().Number);
+  EXPECT_TRUE(leaves.empty());
+}
+
+TEST_F(FocusTakeOver, HidingTheHelpPanelInWatchModeFocusesNoHiddenField) {
+  loop.dispatch([&] { form().BitBtn2Click(); });
+  loop.dispatch([&] { form().Help1Click(); });
+  loop.dispatch([&] { form().Help1Click(); });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form().ActiveControl(), nullptr);
+  EXPECT_FALSE(widget("RingsToTrigger").hasFocus());
+}
+
 }  // namespace
 }  // namespace zonbel::test
