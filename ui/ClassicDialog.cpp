@@ -4,8 +4,9 @@
 
 namespace zonbel::ui {
 
-ClassicDialog::ClassicDialog(QWidget* parent, RememberedPlace::Keep keep)
-    : QDialog(parent), place_(keep) {}
+ClassicDialog::ClassicDialog(QWidget* parent, RememberedPlace::Keep keep,
+                             std::optional<QSize> outerSize)
+    : QDialog(parent), place_(keep, outerSize) {}
 
 void ClassicDialog::runModal() {
   place_.restore(*this);

@@ -11,7 +11,9 @@ namespace zonbel::ui {
 
 class ClassicDialog : public QDialog, public ModalWindow {
  public:
-  ClassicDialog(QWidget* parent, RememberedPlace::Keep keep);
+  // `outerSize`: the window's size with its frame, where the layout gives that one.
+  ClassicDialog(QWidget* parent, RememberedPlace::Keep keep,
+                std::optional<QSize> outerSize = std::nullopt);
 
   void runModal() override;
   void endModal() override { done(QDialog::Accepted); }

@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 
 #include "ui/ClassicFonts.h"
+#include "ui/ClassicStyle.h"
 #include "ui/Pictures.h"
 
 namespace zonbel::ui {
@@ -28,7 +29,8 @@ QPalette everyColourSet(const QPalette& colours) {
 
 void InstallClassicLook() {
   LoadClassicFonts();
-  if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+  if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
+    auto* classic = new ClassicStyle(windows);
     QApplication::setStyle(classic);
     // The style's own colours: grey faces, navy highlight, as the windows were drawn for.
     QApplication::setPalette(everyColourSet(classic->standardPalette()));

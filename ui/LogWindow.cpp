@@ -10,14 +10,14 @@
 namespace zonbel::ui {
 
 namespace {
-constexpr QSize kSize(435, 300);
+constexpr QSize kSize(435, 300);  // with the frame
 constexpr QRect kListPlace(40, 24, 353, 201);
 constexpr QRect kOkPlace(120, 232, 201, 33);
 constexpr int kItemHeight = 13;
 }  // namespace
 
 LogWindow::LogWindow(QWidget* parent)
-    : ClassicDialog(parent, RememberedPlace::Keep::PositionAndSize) {
+    : ClassicDialog(parent, RememberedPlace::Keep::PositionAndSize, kSize) {
   // The form library's default frame: sizeable, with minimise and maximise boxes.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |

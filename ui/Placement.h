@@ -1,5 +1,9 @@
 #pragma once
-// Where a window opens: centred on its screen the first time, then where it was last.
+// Where a window opens, frame included: centred on its screen the first time, then where it
+// was last. A window manager frames a window only once it is on the screen, so a window is
+// placed with the frame the last framed window had (none at first), and placed again the
+// first time it shows if its own frame turns out otherwise.
+#include <QMargins>
 #include <QPoint>
 #include <QSize>
 #include <optional>
@@ -8,12 +12,15 @@ class QWidget;
 
 namespace zonbel::ui {
 
-void CentreOnScreen(QWidget& window);
+// Centred with its frame. With an `outerSize`, the window is sized to it, frame included.
+void CentreOnScreen(QWidget& window, std::optional<QSize> outerSize = std::nullopt);
 
 class RememberedPlace {
  public:
   enum class Keep { Position, PositionAndSize };
-  explicit RememberedPlace(Keep keep) : keep_(keep) {}
+  // `outerSize`: the size with the frame at the first showing, where the layout gives one.
+  explicit RememberedPlace(Keep keep, std::optional<QSize> outerSize = std::nullopt)
+      : keep_(keep), outerSize_(outerSize) {}
 
   // Before showing: the last place (and size), or the centre of the screen the first time.
   void restore(QWidget& window) const;
@@ -22,6 +29,7 @@ class RememberedPlace {
 
  private:
   Keep keep_;
+  std::optional<QSize> outerSize_;
   std::optional<QPoint> position_;
   std::optional<QSize> size_;
 };

@@ -28,7 +28,7 @@ class LogWindow : public UiFixture {
 TEST_F(LogWindow, ItLooksAsLaidOut) {
   openLog([](QWidget& open) { open.close(); });
   EXPECT_EQ(window().windowTitle(), "Zonbel Log");
-  EXPECT_EQ(window().size(), QSize(435, 300));
+  EXPECT_EQ(window().frameGeometry().size(), QSize(435, 300));  // frame included
   EXPECT_EQ(list().geometry(), QRect(40, 24, 353, 201));
   EXPECT_EQ(window().findChild<QPushButton*>("BitBtn2")->geometry(), QRect(120, 232, 201, 33));
   EXPECT_EQ(window().palette().color(QPalette::Window), QColor(0, 0, 128));  // the classic highlight

@@ -1,0 +1,34 @@
+#include "ui/ClassicStyle.h"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace zonbel::ui {
+
+void ClassicStyle::drawControl(ControlElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
+  const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+  if (element == CE_PushButtonBevel && button && painter &&
+      (button->features & QStyleOptionButton::DefaultButton)) {
+    drawDefaultButtonBevel(*button, *painter, widget);
+    return;
+  }
+  QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+// A one-pixel frame of the shadow colour on the button's edges, the ordinary bevel inside it.
+void ClassicStyle::drawDefaultButtonBevel(const QStyleOptionButton& button, QPainter& painter,
+                                          const QWidget* widget) const {
+  const QRect all = button.rect;
+  const QColor frame = button.palette.shadow().color();
+  painter.fillRect(QRect(all.left(), all.top(), all.width(), 1), frame);
+  painter.fillRect(QRect(all.left(), all.bottom(), all.width(), 1), frame);
+  painter.fillRect(QRect(all.left(), all.top(), 1, all.height()), frame);
+  painter.fillRect(QRect(all.right(), all.top(), 1, all.height()), frame);
+  QStyleOptionButton inside = button;
+  inside.rect = all.adjusted(1, 1, -1, -1);
+  inside.features &= ~(QStyleOptionButton::DefaultButton | QStyleOptionButton::AutoDefaultButton);
+  QProxyStyle::drawControl(CE_PushButtonBevel, &inside, &painter, widget);
+}
+
+}  // namespace zonbel::ui
