@@ -1,5 +1,7 @@
 #include "ui/ClassicPanel.h"
 
+#include <QAccessible>
+
 #include <QPainter>
 
 namespace zonbel::ui {
@@ -46,6 +48,12 @@ void ClassicPanel::setCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   update();
+  // A screen reader reads the caption as the panel's description and hears of each change.
+  setAccessibleDescription(caption);
+  QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&described);
+  QAccessibleValueChangeEvent changed(this, caption);
+  QAccessible::updateAccessibility(&changed);
 }
 
 QRect ClassicPanel::paintFrame(QPainter& painter) const {

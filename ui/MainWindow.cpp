@@ -106,8 +106,12 @@ void MainWindow::addLabels() {
   }
 }
 
+// Each label names its field, for screen readers as well.
 void MainWindow::addFields() {
-  for (const Place& where : kFields) place<QLineEdit>(clientArea(), where);
+  for (std::size_t i = 0; i < std::size(kFields); ++i) {
+    auto* field = place<QLineEdit>(clientArea(), kFields[i]);
+    clientArea().findChild<QLabel*>(QString::fromLatin1(kLabels[i].name))->setBuddy(field);
+  }
 }
 
 void MainWindow::addButtons() {
@@ -121,6 +125,7 @@ void MainWindow::addButtons() {
 
 void MainWindow::addStatusLine() {
   auto* status = place<ClassicPanel>(clientArea(), kStatusLine);
+  status->setAccessibleName(QStringLiteral("Status line"));
   status->setSingleBorder(true);
   status->setBevels(ClassicPanel::Bevel::Lowered, ClassicPanel::Bevel::None);
   status->setFont(SystemFont());

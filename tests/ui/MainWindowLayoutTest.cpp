@@ -1,5 +1,6 @@
 // The main window's look: its frame, every control's place, colours and hints, and the order
 // in which Tab visits the controls.
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -138,6 +139,26 @@ TEST_F(MainWindowLayout, TabVisitsTheVisibleControlsFromOkAndComesRound) {
   EXPECT_EQ(visited, (std::vector<std::string>{"RingsToTrigger", "Minutes", "Number", "Seconds",
                                                "Send", "WhichCom", "BitBtn1", "BitBtn2"}));
   EXPECT_EQ(form().ActiveControl(), &form().BitBtn2);
+}
+
+TEST_F(MainWindowLayout, EachLabelNamesItsFieldForScreenReaders) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"Label6", "RingsToTrigger"}, {"Label2", "Minutes"}, {"Label3", "Number"},
+      {"Label4", "Seconds"},        {"Label5", "Send"},    {"Label1", "WhichCom"}};
+  for (auto [label, field] : pairs) {
+    EXPECT_EQ(widget<QLabel>(label).buddy(), &widget(field)) << label;
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(&widget(field));
+    ASSERT_NE(named, nullptr) << field;
+    EXPECT_EQ(named->text(QAccessible::Name), widget<QLabel>(label).text()) << field;
+  }
+}
+
+TEST_F(MainWindowLayout, TheStatusLineIsNamedAndDescribedByItsCaption) {
+  QWidget& status = widget("Panel1");
+  EXPECT_EQ(status.accessibleName(), "Status line");
+  EXPECT_EQ(status.accessibleDescription(), " Waiting For Set-Up");
+  loop.dispatch([&] { form().Panel1.setCaption(" Waiting For A Call"); });
+  EXPECT_EQ(status.accessibleDescription(), " Waiting For A Call");
 }
 
 }  // namespace
