@@ -3,6 +3,7 @@
 # main-window.png, help-panel.png, about-window.png and log-window.png.
 #
 #   tools/screenshots.sh [BUILD_DIR]      (default: build)
+#   QT_SCALE_FACTOR=2 tools/screenshots.sh   the same at twice the size, as main-window-2x.png ...
 #
 # Needs the packages xvfb, xdotool and imagemagick, and fonts-wine for the classic fonts.
 # The windows are shot without frames: there is no window manager on the virtual display.
@@ -49,7 +50,13 @@ program=$!
 
 window() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
 pixels() { import -window "$1" rgb:- 2>/dev/null | md5sum; }
-shoot() { import -window "$1" "$docs/$2"; echo "screenshots: docs/$2"; }
+suffix=
+[ "${QT_SCALE_FACTOR:-1}" = 1 ] || suffix="-${QT_SCALE_FACTOR}x"
+shoot() {
+  name="${2%.png}$suffix.png"
+  import -window "$1" "$docs/$name"
+  echo "screenshots: docs/$name"
+}
 keys() {
   xdotool windowfocus --sync "$1"
   shift

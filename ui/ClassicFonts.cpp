@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 
 namespace zonbel::ui {
@@ -45,12 +47,21 @@ QFont standIn(int pixels, bool bold) {
   return font;
 }
 
+// The look-alikes hold bitmaps of fixed pixel sizes only: on a scaled screen their glyphs
+// would stay small while the layout grows round them. There the stand-ins, which scale with
+// positions and sizes alike, keep the window as it is, only larger.
+bool screenIsScaled() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && !qFuzzyCompare(screen->devicePixelRatio(), 1.0);
+}
+
 }  // namespace
 
 void LoadClassicFonts() {
   static bool done = false;
   if (done) return;
   done = true;
+  if (screenIsScaled()) return;
   loaded().system = addFont(QStringLiteral("system.ttf"));
   loaded().sansSerif = addFont(QStringLiteral("ms_sans_serif.ttf"));
 }
