@@ -13,6 +13,10 @@
 
 #include "tests/ui/wm/WindowManager.h"
 
+// On X, Qt's platform plugin talks to D-Bus, whose library keeps memory to the end on purpose:
+// no leak of the program's for the leak checker of a sanitized build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 // A helper process that ends with the test program, however that ends.
