@@ -6,10 +6,16 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "ui/WindowFrame.h"
 
 namespace zonbel::ui {
 
 namespace {
+
+using Placing = std::function<void(QWidget& window, const QMargins& frame)>;
 
 // The frame the window manager put round the last window it framed.
 QMargins& lastFrame() {
@@ -17,79 +23,100 @@ QMargins& lastFrame() {
   return frame;
 }
 
-QMargins frameOf(const QWidget& window) {
-  const QRect outer = window.frameGeometry(), inner = window.geometry();
-  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-          outer.bottom() - inner.bottom()};
+// The window's frame, where it is on the screen; before that, the last one seen.
+QMargins frameFor(const QWidget& window) {
+  return window.isVisible() ? WindowFrame(window) : lastFrame();
 }
 
-void place(QWidget& window, const QMargins& frame, std::optional<QSize> outerSize) {
-  if (outerSize)
-    window.resize(outerSize->shrunkBy(frame).expandedTo(window.minimumSize()));
+// The window's own place is set, not its frame's: that one Qt would reckon with the frame it
+// has heard of, which may not be the frame the window has.
+void putFrameAt(QWidget& window, const QPoint& frameTopLeft, const QMargins& frame) {
+  window.setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window.size()));
+}
+
+void centre(QWidget& window, const QMargins& frame, std::optional<QSize> outerSize) {
+  if (outerSize) window.resize(outerSize->shrunkBy(frame).expandedTo(window.minimumSize()));
   QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   QRect framed(QPoint(0, 0), window.size().grownBy(frame));
   framed.moveCenter(screen->availableGeometry().center());
-  window.move(framed.topLeft());  // a window's position is its frame's
+  putFrameAt(window, framed.topLeft(), frame);
 }
 
-// Follows the window's first showing: once it is exposed, and again on its activation, it is
-// placed with the frame it has by then, if that is not the frame it was last placed with
-// (before the platform knows the frame it may take the frame's place for the window's own).
-// It goes when the window is hidden.
-class PlaceOnceFramed : public QObject {
+// Follows one showing of the window: once it is exposed, on its activation and whenever the
+// window manager tells a new frame (which it may do after the window is up), the window is
+// placed again if its frame is not the one it was placed with. It goes when the window is
+// hidden.
+class PlaceWhenFramed : public QObject {
  public:
-  PlaceOnceFramed(QWidget& window, QMargins placedWith, std::optional<QSize> outerSize)
-      : QObject(&window), window_(window), placedWith_(placedWith), outerSize_(outerSize) {
+  PlaceWhenFramed(QWidget& window, const QMargins& placedWith, Placing placing)
+      : QObject(&window),
+        window_(window),
+        placedWith_(placedWith),
+        placing_(std::move(placing)),
+        watch_(WatchFrame(window, [this] { placeAgain(); })) {
     window.windowHandle()->installEventFilter(this);
     window.installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    const bool onScreen = watched == window_.windowHandle() && event->type() == QEvent::Expose &&
-                          window_.windowHandle()->isExposed();
-    if (onScreen || (watched == &window_ && event->type() == QEvent::WindowActivate))
-      placeWithFrame(!exposed_);
-    if (onScreen) exposed_ = true;
+    const bool exposed = watched == window_.windowHandle() && event->type() == QEvent::Expose &&
+                         window_.windowHandle()->isExposed();
+    if (exposed || (watched == &window_ && event->type() == QEvent::WindowActivate)) placeAgain();
     if (watched == &window_ && event->type() == QEvent::Hide) deleteLater();
     return false;
   }
 
  private:
-  void placeWithFrame(bool first) {
-    const QMargins frame = frameOf(window_);
+  void placeAgain() {
+    const QMargins frame = WindowFrame(window_);
     lastFrame() = frame;
-    if (!first && frame == placedWith_) return;
+    if (frame == placedWith_) return;
     placedWith_ = frame;
-    place(window_, frame, outerSize_);
+    placing_(window_, frame);
   }
 
   QWidget& window_;
   QMargins placedWith_;
-  std::optional<QSize> outerSize_;
-  bool exposed_ = false;
+  Placing placing_;
+  std::unique_ptr<QObject> watch_;
 };
+
+// Places the window now, with the frame it has or will likely have, and again once shown.
+void placeFramed(QWidget& window, const Placing& placing) {
+  window.winId();  // the native window, whose exposure tells when the frame is there
+  const QMargins frame = frameFor(window);
+  placing(window, frame);
+  if (!window.isVisible()) new PlaceWhenFramed(window, frame, placing);
+}
 
 }  // namespace
 
 void CentreOnScreen(QWidget& window, std::optional<QSize> outerSize) {
-  window.winId();  // the native window, whose exposure tells when the frame is known
-  const QMargins frame = window.isVisible() ? frameOf(window) : lastFrame();
-  place(window, frame, outerSize);
-  if (!window.isVisible()) new PlaceOnceFramed(window, frame, outerSize);
+  placeFramed(window, [outerSize](QWidget& placed, const QMargins& frame) {
+    centre(placed, frame, outerSize);
+  });
+}
+
+QPoint FramePosition(const QWidget& window) {
+  const QMargins frame = frameFor(window);
+  return window.geometry().topLeft() - QPoint(frame.left(), frame.top());
 }
 
 void RememberedPlace::restore(QWidget& window) const {
   if (size_) window.resize(*size_);
-  if (position_)
-    window.move(*position_);
-  else
+  if (!position_) {
     CentreOnScreen(window, outerSize_);
+    return;
+  }
+  placeFramed(window, [at = *position_](QWidget& placed, const QMargins& frame) {
+    putFrameAt(placed, at, frame);
+  });
 }
 
 void RememberedPlace::remember(const QWidget& window) {
-  position_ = window.pos();
+  position_ = FramePosition(window);
   if (keep_ == Keep::PositionAndSize) size_ = window.size();
 }
 

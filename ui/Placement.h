@@ -1,8 +1,8 @@
 #pragma once
 // Where a window opens, frame included: centred on its screen the first time, then where it
 // was last. A window manager frames a window only once it is on the screen, so a window is
-// placed with the frame the last framed window had (none at first), and placed again the
-// first time it shows if its own frame turns out otherwise.
+// placed with the frame the last framed window had (none at first), and placed again as it
+// shows if its own frame turns out otherwise.
 #include <QMargins>
 #include <QPoint>
 #include <QSize>
@@ -14,6 +14,8 @@ namespace zonbel::ui {
 
 // Centred with its frame. With an `outerSize`, the window is sized to it, frame included.
 void CentreOnScreen(QWidget& window, std::optional<QSize> outerSize = std::nullopt);
+// Where the window's frame is (its top left corner).
+QPoint FramePosition(const QWidget& window);
 
 class RememberedPlace {
  public:

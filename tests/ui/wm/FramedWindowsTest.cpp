@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "tests/ui/UiFixture.h"
+#include "tests/ui/wm/OuterGeometry.h"
 #include "tests/ui/wm/WindowManager.h"
 
 namespace zonbel::test {
@@ -18,7 +19,7 @@ class FramedWindows : public UiFixture {
     ASSERT_TRUE(waitFor([&] { return framed(main()); }));
   }
   static bool framed(const QWidget& window) {
-    return window.frameGeometry().height() > window.geometry().height();
+    return OuterGeometry(window).height() > window.geometry().height();
   }
   // Opens a modal window by `command` and runs `inside` once it shows with its frame.
   void whenFramed(const std::function<void()>& command, std::function<void(QWidget&)> inside) {
@@ -29,7 +30,7 @@ class FramedWindows : public UiFixture {
     loop.dispatch(command);
   }
   QPoint offCentre(const QWidget& window) {
-    return window.frameGeometry().center() - main().screen()->availableGeometry().center();
+    return OuterGeometry(window).center() - main().screen()->availableGeometry().center();
   }
 };
 
@@ -46,7 +47,7 @@ TEST_F(FramedWindows, TheLogWindowIsAsLargeAsLaidOutWithItsFrameAndCentred) {
   QPoint offset;
   whenFramed([&] { form().CallLogging1Click(); }, [&](QWidget& open) {
     EXPECT_TRUE(waitFor([&] { return offCentre(open).manhattanLength() <= 2; }));
-    outer = open.frameGeometry().size();
+    outer = OuterGeometry(open).size();
     inside = open.size();
     offset = offCentre(open);
     open.close();
@@ -64,13 +65,16 @@ TEST_F(FramedWindows, TheAboutWindowIsCentredWithItsFrameAndReopensWhereItWasLef
     EXPECT_TRUE(waitFor([&] { return offCentre(open).manhattanLength() <= 2; }));
     offset = offCentre(open);
     EXPECT_EQ(open.size(), QSize(298, 213));
-    open.move(60, 70);
-    EXPECT_TRUE(waitFor([&] { return open.pos() == QPoint(60, 70); }));
+    // As a user drags it by its frame.
+    const QPoint inFrame = open.geometry().topLeft() - OuterGeometry(open).topLeft();
+    open.setGeometry(QRect(QPoint(60, 70) + inFrame, open.size()));
+    EXPECT_TRUE(waitFor([&] { return OuterGeometry(open).topLeft() == QPoint(60, 70); }));
     open.close();
   });
   EXPECT_LE(offset.manhattanLength(), 2);
   whenFramed([&] { form().About2Click(); }, [&](QWidget& open) {
-    reopened = open.frameGeometry().topLeft();
+    EXPECT_TRUE(waitFor([&] { return OuterGeometry(open).topLeft() == QPoint(60, 70); }));
+    reopened = OuterGeometry(open).topLeft();
     open.close();
   });
   EXPECT_EQ(reopened, QPoint(60, 70));
