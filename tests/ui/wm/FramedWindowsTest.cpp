@@ -3,6 +3,7 @@
 // window centred with its frame the first time, and reopened where it was left.
 #include <QMenuBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include "tests/ui/UiFixture.h"
 #include "tests/ui/wm/OuterGeometry.h"
