@@ -2,15 +2,27 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QString>
+
+#include "ui/PixelOutlineFont.h"
 
 namespace zonbel::ui {
 
 namespace {
 
 const QString kWineFonts = QStringLiteral("/usr/share/wine/fonts/");
+
+// The look-alikes hold bitmaps of fixed pixel sizes only, which would stay small on a
+// scaled screen while the layout grows round them. Their strikes of the windows' cell
+// sizes are loaded as outline fonts of one square per pixel instead: at 96 dots per inch
+// they draw the very same pixels, on a screen scaled twice each pixel as two by two.
+struct Classic {
+  const char* file;
+  int cellPixels;
+  const char* family;
+};
+const Classic kSystem{"system.ttf", 16, "Zonbel System"};
+const Classic kSansSerif{"ms_sans_serif.ttf", 13, "Zonbel MS Sans Serif"};
 
 struct Loaded {
   bool system = false;
@@ -22,19 +34,21 @@ Loaded& loaded() {
   return fonts;
 }
 
-bool addFont(const QString& file) {
+bool addFont(const Classic& classic) {
   // The .fon files beside these would load but draw as a fallback: only the TrueType ones.
-  if (!QFileInfo::exists(kWineFonts + file)) return false;
-  return QFontDatabase::addApplicationFont(kWineFonts + file) != -1;
+  const QString file = kWineFonts + QString::fromLatin1(classic.file);
+  if (!QFileInfo::exists(file)) return false;
+  const QByteArray outlines =
+      PixelOutlineFont(file, classic.cellPixels, QString::fromLatin1(classic.family));
+  return !outlines.isEmpty() && QFontDatabase::addApplicationFontFromData(outlines) != -1;
 }
 
-// The look-alikes are bitmap fonts with a few fixed cells; asking for the cell's pixel size
-// picks the strike drawn for that character height.
-QFont classic(const char* family, int cellPixels, bool bold) {
-  QFont font(QString::fromLatin1(family));
-  font.setPixelSize(cellPixels);
-  font.setBold(bold);
+// The strikes' weight is in their pixels: the outline fonts are asked for as they are.
+QFont classicFont(const Classic& classic) {
+  QFont font(QString::fromLatin1(classic.family));
+  font.setPixelSize(classic.cellPixels);
   font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }
 
@@ -47,33 +61,22 @@ QFont standIn(int pixels, bool bold) {
   return font;
 }
 
-// The look-alikes hold bitmaps of fixed pixel sizes only: on a scaled screen their glyphs
-// would stay small while the layout grows round them. There the stand-ins, which scale with
-// positions and sizes alike, keep the window as it is, only larger.
-bool screenIsScaled() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen && !qFuzzyCompare(screen->devicePixelRatio(), 1.0);
-}
-
 }  // namespace
 
 void LoadClassicFonts() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (screenIsScaled()) return;
-  loaded().system = addFont(QStringLiteral("system.ttf"));
-  loaded().sansSerif = addFont(QStringLiteral("ms_sans_serif.ttf"));
+  loaded().system = addFont(kSystem);
+  loaded().sansSerif = addFont(kSansSerif);
 }
 
 bool HaveClassicFonts() { return loaded().system && loaded().sansSerif; }
 
-QFont SystemFont() {
-  return loaded().system ? classic("System", 16, true) : standIn(11, true);
-}
+QFont SystemFont() { return loaded().system ? classicFont(kSystem) : standIn(11, true); }
 
 QFont SansSerifFont() {
-  return loaded().sansSerif ? classic("MS Sans Serif", 13, false) : standIn(10, false);
+  return loaded().sansSerif ? classicFont(kSansSerif) : standIn(10, false);
 }
 
 }  // namespace zonbel::ui

@@ -1,6 +1,7 @@
 // The main window's look: its frame, every control's place, colours and hints, and the order
 // in which Tab visits the controls.
 #include <QAccessible>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -159,6 +160,34 @@ TEST_F(MainWindowLayout, TheStatusLineIsNamedAndDescribedByItsCaption) {
   EXPECT_EQ(status.accessibleDescription(), " Waiting For Set-Up");
   loop.dispatch([&] { form().Panel1.setCaption(" Waiting For A Call"); });
   EXPECT_EQ(status.accessibleDescription(), " Waiting For A Call");
+}
+
+bool hasColour(const QImage& image, const QColor& colour) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) == colour) return true;
+  return false;
+}
+
+// On a screen scaled twice the text grows with the layout: each label draws each of its
+// pixels as two by two, the very picture it draws at 96 dots per inch, enlarged.
+TEST_F(MainWindowLayout, AtTwiceTheScaleEachLabelDrawsItsPixelsTwoByTwo) {
+  if (!ui::HaveClassicFonts()) GTEST_SKIP() << "the look-alike fonts (fonts-wine) are missing";
+  for (const char* name : {"Label6", "Label2", "Label3", "Label4", "Label5", "Label1"}) {
+    QLabel& label = widget<QLabel>(name);
+    auto drawn = [&label](int scale) {
+      QImage image(label.size() * scale, QImage::Format_RGB32);
+      image.setDevicePixelRatio(scale);
+      label.render(&image);
+      image.setDevicePixelRatio(1);
+      return image;
+    };
+    const QImage once = drawn(1), twice = drawn(2);
+    ASSERT_NE(once.pixelColor(0, 0), QColor(255, 255, 0)) << name;  // blue around the text
+    EXPECT_TRUE(hasColour(once, QColor(255, 255, 0))) << name << " shows no text";
+    EXPECT_EQ(twice, once.scaled(once.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation))
+        << name;
+  }
 }
 
 }  // namespace
