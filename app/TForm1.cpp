@@ -30,7 +30,8 @@ TForm1::TForm1(const MainWindowServices& services)
       LastRingCount(watch_.state().LastRingCount),
       Watching(watch_.state().Watching),
       BusyRetry(watch_.state().BusyRetry),
-      CountdownShown(watch_.state().CountdownShown) {
+      CountdownShown(watch_.state().CountdownShown),
+      configFolder_(services.configFolder) {
   Memo1.setLines(HelpText());
   Memo1.Hide();
   wireHandlers();
@@ -67,7 +68,7 @@ void TForm1::wireHandlers() {
 }
 
 void TForm1::FormCreate() {
-  ExePath = SplitExePath(application.ExeName());
+  ExePath = configFolder_ ? *configFolder_ : SplitExePath(application.ExeName());
   watch_.clearFlags();
   CallLog = std::make_unique<zonbel::CallLog>(loop);
   AddLogEntry("Zonbel Initiated");

@@ -3,6 +3,7 @@
 // of the process; the line watch (with the port, the modem and its timers) is its part. Its
 // handlers are named after component and event; the line watch's pass straight on to it.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct MainWindowServices {
   Application& application;
   SerialLine& line;
   ProgramWide& programWide;
+  // Where ZONBEL.CFG lives when not beside the program (the command line, a system install).
+  std::optional<ExePathParts> configFolder = std::nullopt;
 };
 
 class TForm1 : public Form, private WatchView {
@@ -148,6 +151,8 @@ class TForm1 : public Form, private WatchView {
   void messageBox(const std::string& text, const std::string& caption) override {
     application.MessageBox(text, caption, MessageIcon::None);
   }
+
+  std::optional<ExePathParts> configFolder_;  // see MainWindowServices
 };
 
 }  // namespace zonbel

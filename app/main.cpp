@@ -1,27 +1,87 @@
-// The entry point: the application object, the three windows, the message loop. It takes no
-// notice of its arguments and always returns 0.
+// The entry point. The command line comes first: --help and --version answer and end,
+// --headless runs without windows. Otherwise the application object, the three windows and
+// the message loop, as always; without a display a one-line error instead of Qt's abort.
 #include <QApplication>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string_view>
 
+#include "app/CommandLine.h"
+#include "app/DisplayCheck.h"
+#include "app/HeadlessMain.h"
 #include "app/Program.h"
+#include "app/StopSignals.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
+#include "settings/ConfigPath.h"
 #include "ui/QtApplication.h"
 #include "ui/Windows.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+QStringList ArgumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+// Qt ends the process with a fatal message when a named display cannot be reached; say it in
+// one line, as for no display at all, and end with 1 instead of an abort.
+QtMessageHandler g_qtHandler = nullptr;
+void RefuseUnreachableDisplay(QtMsgType type, const QMessageLogContext& context,
+                              const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", zonbel::NoDisplayText().c_str());
+    std::_Exit(1);
+  }
+  // The platform's own words on the failed connection would come before that line.
+  if (context.category && std::string_view(context.category).rfind("qt.qpa", 0) == 0) return;
+  if (g_qtHandler) g_qtHandler(type, context, message);
+}
+
+int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
+  if (!zonbel::DisplayNamed()) {
+    std::fprintf(stderr, "%s\n", zonbel::NoDisplayText().c_str());
+    return 1;
+  }
+  g_qtHandler = qInstallMessageHandler(RefuseUnreachableDisplay);
   QApplication qapp(argc, argv);
+  qInstallMessageHandler(g_qtHandler);
   zonbel::QtEventLoop loop;
   zonbel::ui::QtApplication application(loop);
   loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
   // Start-up runs under one guard: a failure that leaves it is shown, and the program ends.
   loop.dispatch([&] {
-    zonbel::QtSerialLine line(loop, QCoreApplication::applicationDirPath().toStdString());
+    zonbel::ExePathParts folder = zonbel::ChooseConfigFolder(
+        application.ExeName(), options.configDir, zonbel::SystemConfigFolderProbe());
+    zonbel::QtSerialLine line(loop, folder.drive + folder.directory);
     zonbel::ProgramWide programWide;
-    zonbel::Program program({loop, application, line, programWide});
+    zonbel::Program program({loop, application, line, programWide, folder});
     zonbel::ui::Windows windows(program, loop, application);
+    zonbel::StopSignals stopSignals(loop, [&] { program.Form1.Exit1Click(); });
     windows.showMainWindow();
     loop.exec();
   });
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const zonbel::CommandLine command = zonbel::ParseCommandLine(ArgumentsOf(argc, argv));
+  switch (command.action) {
+    case zonbel::CommandLine::Action::ShowHelp:
+    case zonbel::CommandLine::Action::ShowVersion:
+      std::printf("%s\n", command.text.c_str());
+      return 0;
+    case zonbel::CommandLine::Action::Refuse:
+      std::fprintf(stderr, "zonbel: %s\nTry 'zonbel --help'.\n", command.text.c_str());
+      return 1;
+    case zonbel::CommandLine::Action::Run:
+      break;
+  }
+  if (command.options.headless) return zonbel::RunHeadless(argc, argv, command.options);
+  return RunDesktop(argc, argv, command.options);
 }

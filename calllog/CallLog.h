@@ -1,6 +1,7 @@
 #pragma once
 // The call log: the in-memory list of time-stamped lines, one per notable event. It only
 // grows, is never written to disk and ends with the process.
+#include <functional>
 #include <string_view>
 
 #include "components/EventLoop.h"
@@ -14,6 +15,9 @@ class CallLog {
   // Appends the line for `message`, stamped with the local wall-clock time now.
   void AddLogEntry(std::string_view message);
   const StringList& Lines() const { return lines_; }
+
+  // Told of each line as it is added (the headless program prints it).
+  std::function<void(std::string_view line)> onLineAdded;
 
  private:
   const EventLoop& clock_;

@@ -45,6 +45,7 @@ void LoadConfig(const ExePathParts& exePath, SettingsRecord& record) {
 void SaveConfig(const ExePathParts& exePath, const SettingsRecord& record,
                 const WriteBytes& writeBytes) {
   const std::string path = ConfigFilePath(exePath);
+  MakeConfigFolder(exePath);  // a settings folder of its own comes into being at the first save
   const ConfigBytes bytes = EncodeSettings(record);
   RewriteFile(path, bytes.data(), bytes.size(), writeBytes, path);
 }

@@ -1,5 +1,12 @@
 #include "ConfigPath.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 namespace zonbel {
 
 namespace {
@@ -31,6 +38,72 @@ std::string ConfigFilePath(const ExePathParts& exePath) {
     path += posix ? '/' : '\\';
   }
   return path + kConfigFileName;
+}
+
+}  // namespace zonbel
+
+namespace zonbel {
+
+namespace {
+
+// A folder named relative to the current one is taken as it stands at start-up.
+ExePathParts folderParts(const std::string& named) {
+  std::error_code error;
+  std::string folder = std::filesystem::absolute(named.empty() ? "." : named, error).string();
+  if (folder.empty()) folder = named;
+  if (folder.back() != '/') folder += '/';
+  return SplitExePath(folder);
+}
+
+std::string userConfigHome(const ConfigFolderProbe& probe) {
+  std::string xdg = probe.environment("XDG_CONFIG_HOME");
+  // A relative XDG_CONFIG_HOME is invalid and to be ignored.
+  if (!xdg.empty() && xdg.front() == '/') return xdg;
+  std::string home = probe.environment("HOME");
+  if (home.empty()) home = probe.homeFolder();
+  if (home.empty()) return {};
+  return home + "/.config";
+}
+
+}  // namespace
+
+ConfigFolderProbe SystemConfigFolderProbe() {
+  ConfigFolderProbe probe;
+  probe.fileExists = [](const std::string& file) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(file, error));
+  };
+  probe.folderWritable = [](const std::string& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+  };
+  probe.environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  probe.homeFolder = [] {
+    const passwd* entry = ::getpwuid(::getuid());
+    return std::string(entry && entry->pw_dir ? entry->pw_dir : "");
+  };
+  return probe;
+}
+
+ExePathParts ChooseConfigFolder(const std::string& exeName, const std::string& configDir,
+                                const ConfigFolderProbe& probe) {
+  if (!configDir.empty()) return folderParts(configDir);
+  ExePathParts beside = SplitExePath(exeName);
+  std::string besideFolder = beside.drive + beside.directory;
+  if (probe.fileExists(ConfigFilePath(beside))) return beside;
+  if (probe.folderWritable(besideFolder.empty() ? "." : besideFolder)) return beside;
+  std::string home = userConfigHome(probe);
+  if (home.empty()) return beside;
+  return folderParts(home + "/zonbel");
+}
+
+void MakeConfigFolder(const ExePathParts& folder) {
+  std::string path = folder.drive + folder.directory;
+  if (path.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
 }
 
 }  // namespace zonbel

@@ -1,0 +1,86 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <functional>
+#include <vector>
+
+namespace zonbel {
+
+namespace {
+
+constexpr const char* kDescription =
+    "Watches a telephone line through a Hayes modem and pages a numeric pager after it rings.\n"
+    "\n"
+    "ZONBEL.CFG (the settings) and any COMn link to a modem's device are looked for in:\n"
+    "  1. the folder given with --config-dir;\n"
+    "  2. the program's own folder, when ZONBEL.CFG is there or the folder may be written;\n"
+    "  3. $XDG_CONFIG_HOME/zonbel/ (default ~/.config/zonbel/), made on the first save.";
+
+struct OptionEntry {
+  QCommandLineOption option;
+  std::function<void(ProgramOptions&, const QCommandLineParser&, const QCommandLineOption&)> take;
+};
+
+std::vector<OptionEntry> OptionTable() {
+  return {
+      {QCommandLineOption("headless",
+                          "Run without windows or a display: read the settings, start watching at "
+                          "once, write the call log to standard output and every message to "
+                          "standard error; an unopenable port is tried again every 30 seconds."),
+       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
+         o.headless = p.isSet(opt);
+       }},
+      {QCommandLineOption("config-dir", "Keep ZONBEL.CFG (and look for COMn links) in DIR.",
+                          "DIR"),
+       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
+         if (p.isSet(opt)) o.configDir = p.value(opt).toStdString();
+       }},
+  };
+}
+
+}  // namespace
+
+std::string VersionLine() { return std::string("zonbel ") + ZONBEL_VERSION; }
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(kDescription);
+  QCommandLineOption help(QStringList{"h", "help"}, "Show this help and end.");
+  QCommandLineOption version(QStringList{"v", "version"}, "Show the version and end.");
+  parser.addOption(help);
+  parser.addOption(version);
+  std::vector<OptionEntry> table = OptionTable();
+  for (const OptionEntry& entry : table) parser.addOption(entry.option);
+
+  CommandLine result;
+  if (!parser.parse(arguments)) {
+    result.action = CommandLine::Action::Refuse;
+    result.text = parser.errorText().toStdString();
+    return result;
+  }
+  if (parser.isSet(help)) {
+    result.action = CommandLine::Action::ShowHelp;
+    // Without an application object Qt cannot name the program itself.
+    result.text = parser.helpText().replace("<executable_name>", "zonbel").toStdString();
+    return result;
+  }
+  if (parser.isSet(version)) {
+    result.action = CommandLine::Action::ShowVersion;
+    result.text = VersionLine();
+    return result;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    result.action = CommandLine::Action::Refuse;
+    result.text = "Unexpected argument '" + parser.positionalArguments().first().toStdString() + "'.";
+    return result;
+  }
+  for (const OptionEntry& entry : table) entry.take(result.options, parser, entry.option);
+  if (parser.isSet("config-dir") && result.options.configDir.empty()) {
+    result.action = CommandLine::Action::Refuse;
+    result.text = "--config-dir needs a folder.";
+  }
+  return result;
+}
+
+}  // namespace zonbel

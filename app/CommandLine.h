@@ -1,0 +1,28 @@
+#pragma once
+// The command line: --help, --version, --config-dir DIR and --headless. Every option lands
+// in one struct; a new option is one entry in the table in CommandLine.cpp and one member here.
+#include <QStringList>
+#include <string>
+
+namespace zonbel {
+
+struct ProgramOptions {
+  bool headless = false;  // no windows, no display: watch at once, log to standard output
+  std::string configDir;  // the folder of ZONBEL.CFG and the COMn links; empty: the default
+};
+
+struct CommandLine {
+  enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+  Action action = Action::Run;
+  ProgramOptions options;
+  std::string text;  // the help text, the version line, or why the command line is refused
+};
+
+// Reads the arguments (the program's name first). Needs no application object, so that the
+// choice between the windows and the headless program comes before either is made.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// "zonbel 2.0"
+std::string VersionLine();
+
+}  // namespace zonbel

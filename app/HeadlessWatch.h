@@ -1,0 +1,36 @@
+#pragma once
+// What the headless program does in place of a user: it passes on each call-log line as the
+// log window would show it, presses OK at once, and presses it again every 30 seconds for as
+// long as the line is not being watched (a modem not yet plugged in, a port in use).
+#include <functional>
+#include <string_view>
+
+#include "app/TForm1.h"
+#include "components/EventLoop.h"
+
+namespace zonbel {
+
+class HeadlessWatch {
+ public:
+  using LineSink = std::function<void(std::string_view line)>;
+  static constexpr Millis kRetryInterval{30000};
+
+  // `logLines` gets every call-log line, those written before now first.
+  HeadlessWatch(EventLoop& loop, TForm1& form, LineSink logLines);
+  ~HeadlessWatch();
+  HeadlessWatch(const HeadlessWatch&) = delete;
+  HeadlessWatch& operator=(const HeadlessWatch&) = delete;
+
+  // The first OK, once the event loop runs.
+  void start();
+
+ private:
+  void confirm();
+  void retryLater();
+
+  EventLoop& loop_;
+  TForm1& form_;
+  EventLoop::TimerId retry_ = 0;
+};
+
+}  // namespace zonbel

@@ -1,0 +1,37 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP end the program the way the Exit command does. The signal handler
+// only writes the signal's number into a pipe; the event loop reads it and runs the stop there,
+// so the port is closed and its lock removed by the same code as on Exit. A second signal of
+// the same kind ends the process at once (the handler is reset after the first).
+#include <QSocketNotifier>
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include "components/EventLoop.h"
+
+namespace zonbel {
+
+class StopSignals {
+ public:
+  // `stop` runs through the loop's dispatch point when one of the signals arrives. Needs
+  // the Qt application object.
+  StopSignals(EventLoop& loop, std::function<void()> stop);
+  // Puts the signals' earlier handling back.
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+ private:
+  void arrived();
+
+  EventLoop& loop_;
+  std::function<void()> stop_;
+  int pipe_[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> notifier_;
+  struct sigaction previous_[3] = {};
+};
+
+}  // namespace zonbel

@@ -1,0 +1,221 @@
+// The built program as a user or a service manager starts it: the command line, no display,
+// the headless program through a ring-to-page cycle against the modem simulator, and the
+// signals that end it as Exit does (dial abandoned, port closed, lock removed, exit code 0).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "settings/ConfigFile.h"
+#include "tests/support/ModemSimProcess.h"
+#include "tests/support/QtWait.h"
+
+namespace zonbel::test {
+namespace {
+
+// The program as a child process, its output collected line by line as it comes.
+class ProgramProcess {
+ public:
+  ProgramProcess(QtEventLoop& loop, const QStringList& arguments,
+                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+      : loop_(loop) {
+    process_.setProcessEnvironment(environment);
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                     [this] { loop_.dispatch([this] { out_ += process_.readAllStandardOutput().toStdString(); }); });
+    QObject::connect(&process_, &QProcess::readyReadStandardError,
+                     [this] { loop_.dispatch([this] { err_ += process_.readAllStandardError().toStdString(); }); });
+    process_.start(ZONBEL_PROGRAM, arguments);
+    process_.waitForStarted(5000);
+  }
+  ~ProgramProcess() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+  bool outHas(const std::string& text) {
+    return WaitFor(loop_, [&] { return out_.find(text) != std::string::npos; }, kDeadline);
+  }
+  bool errHas(const std::string& text) {
+    return WaitFor(loop_, [&] { return err_.find(text) != std::string::npos; }, kDeadline);
+  }
+  // Sends `signal` and waits for the end; the exit code, or -1 for no normal exit.
+  int endWith(int signal) {
+    ::kill(static_cast<pid_t>(process_.processId()), signal);
+    return finish();
+  }
+  int finish() {
+    if (!process_.waitForFinished(10000)) return -2;
+    readRest();
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+  }
+  qint64 pid() const { return process_.processId(); }
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+
+ private:
+  void readRest() {
+    out_ += process_.readAllStandardOutput().toStdString();
+    err_ += process_.readAllStandardError().toStdString();
+  }
+  QtEventLoop& loop_;
+  QProcess process_;
+  std::string out_, err_;
+};
+
+// Waits for a state of another process that no event announces, looking every 10 ms.
+bool WaitForState(QtEventLoop& loop, const std::function<bool()>& done) {
+  EventLoop::TimerId look = loop.startTimer(Millis(10), true, [] {});
+  bool reached = WaitFor(loop, done, kDeadline);
+  loop.stopTimer(look);
+  return reached;
+}
+
+// Lock files in /var/lock that name `pid` as their holder.
+int LocksHeldBy(qint64 pid) {
+  int held = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/var/lock", error)) {
+    if (entry.path().filename().string().rfind("LCK..", 0) != 0) continue;
+    std::ifstream file(entry.path());
+    qint64 holder = 0;
+    if (file >> holder && holder == pid) ++held;
+  }
+  return held;
+}
+
+// Whether the process has a handler of its own for SIGTERM (the "SigCgt" mask in /proc).
+bool CatchesSigterm(qint64 pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
+}
+
+class ProgramProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zonbel-process-XXXXXX";
+    folder = ::mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  // A ZONBEL.CFG for a quick cycle: 1 ring, 0 minutes, 1 second after dialling, port 2.
+  void writeQuickSettings() {
+    SettingsRecord record = DefaultSettings();
+    record.CfgRings = 1;
+    record.CfgMinutes = 0;
+    record.CfgSeconds = 1;
+    SaveConfig(SplitExePath((folder / "x").string()), record);
+  }
+  QStringList headless() const {
+    return {"--headless", "--config-dir", QString::fromStdString(folder.string())};
+  }
+
+  QtEventLoop loop;
+  std::filesystem::path folder;
+};
+
+TEST_F(ProgramProcessTest, VersionHelpAndARefusedCommandLine) {
+  ProgramProcess version(loop, {"--version"});
+  EXPECT_EQ(version.finish(), 0);
+  EXPECT_EQ(version.out(), "zonbel 2.0\n");
+  ProgramProcess help(loop, {"--help"});
+  EXPECT_EQ(help.finish(), 0);
+  EXPECT_NE(help.out().find("--config-dir <DIR>"), std::string::npos);
+  ProgramProcess wrong(loop, {"--nonsense"});
+  EXPECT_EQ(wrong.finish(), 1);
+  EXPECT_EQ(wrong.err(), "zonbel: Unknown option 'nonsense'.\nTry 'zonbel --help'.\n");
+}
+
+TEST_F(ProgramProcessTest, WithoutADisplayTheWindowsRefuseInOneLineNamingHeadless) {
+  QProcessEnvironment none = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) none.remove(name);
+  QProcessEnvironment unreachable = none;
+  unreachable.insert("DISPLAY", ":93");  // no server there
+  for (const auto& environment : {none, unreachable}) {
+    ProgramProcess program(loop, {"--config-dir", QString::fromStdString(folder.string())},
+                           environment);
+    EXPECT_EQ(program.finish(), 1);
+    EXPECT_EQ(program.err(),
+              "zonbel: no display to show the windows on; use --headless to run without windows\n");
+  }
+}
+
+TEST_F(ProgramProcessTest, HeadlessPagesAfterARingAndSigtermAbandonsTheDialAndEndsCleanly) {
+  writeQuickSettings();
+  ModemSimProcess sim(loop, folder / "COM2", {"--dial", "ask"});
+  ASSERT_TRUE(sim.started());
+  QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+  noDisplay.remove("DISPLAY");
+  noDisplay.remove("QT_QPA_PLATFORM");
+  ProgramProcess program(loop, headless(), noDisplay);
+  ASSERT_TRUE(sim.waitForEvent("CMD", "AT")) << program.out() << program.err();
+  ASSERT_TRUE(program.outHas("Zonbel Initiated\n"));
+  sim.command("ring");
+  ASSERT_TRUE(sim.waitForEvent("DIAL"));
+  ASSERT_TRUE(program.outHas("Dialed Pager\n"));
+  EXPECT_EQ(LocksHeldBy(program.pid()), 1);
+  qint64 pid = program.pid();
+
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+  EXPECT_TRUE(sim.waitForEvent("CANCEL"));
+  EXPECT_EQ(LocksHeldBy(pid), 0);
+  EXPECT_EQ(program.err(), "");
+  // Every line as the log window shows it: a space, the 24-character time, two spaces, text.
+  std::istringstream lines(program.out());
+  std::vector<std::string> messages;
+  for (std::string l; std::getline(lines, l);) {
+    ASSERT_GT(l.size(), 27u) << l;
+    EXPECT_EQ(l.substr(0, 1) + l.substr(25, 2), "   ") << l;
+    messages.push_back(l.substr(27));
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{"Zonbel Initiated", "Countdown Initiated",
+                                                "Dialed Pager"}));
+}
+
+TEST_F(ProgramProcessTest, EachStopSignalEndsTheWatchWithCodeZeroAndNoLockLeft) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    ModemSimProcess sim(loop, folder / "COM2", {});
+    ASSERT_TRUE(sim.started());
+    ProgramProcess program(loop, headless());
+    ASSERT_TRUE(sim.waitForEvent("CMD", "AT"));
+    ASSERT_TRUE(WaitForState(loop, [&] { return LocksHeldBy(program.pid()) == 1; }));
+    qint64 pid = program.pid();
+    EXPECT_EQ(program.endWith(signal), 0);
+    EXPECT_EQ(LocksHeldBy(pid), 0);
+  }
+}
+
+TEST_F(ProgramProcessTest, HeadlessWithAnUnopenablePortSaysSoWithTheDeviceAndKeepsRunning) {
+  std::filesystem::create_symlink(folder / "no-such-modem", folder / "COM2");
+  ProgramProcess program(loop, headless());
+  std::string device = (folder / "COM2").string();
+  ASSERT_TRUE(program.errHas("ie_BadId - Specified comport doesn't exist.\n"));
+  EXPECT_EQ(program.err(), device + ": Bummer, You Must Have Picked A Wrong Port...\n" + device +
+                               ": ie_BadId - Specified comport doesn't exist.\n");
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+}
+
+TEST_F(ProgramProcessTest, TheWindowsEndWithCodeZeroOnSigterm) {
+  QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+  offscreen.insert("QT_QPA_PLATFORM", "offscreen");
+  ProgramProcess program(loop, {"--config-dir", QString::fromStdString(folder.string())},
+                         offscreen);
+  // The program is up once it catches SIGTERM itself.
+  ASSERT_TRUE(WaitForState(loop, [&] { return CatchesSigterm(program.pid()); }));
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+}
+
+}  // namespace
+}  // namespace zonbel::test
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
