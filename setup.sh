@@ -21,13 +21,22 @@ install_missing() {
 }
 
 build() {
-  cmake -S . -B "$BUILD" -G Ninja "$@"
-  cmake --build "$BUILD"
+  cmake -S . -B "$BUILD" -G Ninja
+  cmake --build "$BUILD" "$@"
+}
+
+# The windows need a display; say so before anything is installed or built.
+need_display() {
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: run this from a desktop session (or under xvfb-run)," >&2
+    echo "or run the program without windows: $BUILD/zonbel --headless (see the README)." >&2
+    exit 1
+  fi
 }
 
 case "${1:-}" in
-  run) install_missing; build; exec tools/demo.sh "$BUILD" ;;
-  run-modem) install_missing; build; exec "$BUILD/zonbel" ;;
+  run) need_display; install_missing; build --target zonbel modemsim; exec tools/demo.sh "$BUILD" ;;
+  run-modem) need_display; install_missing; build --target zonbel; exec "$BUILD/zonbel" ;;
   test) install_missing; build; ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" ;;
   *) echo "usage: $0 run | run-modem | test" >&2; exit 2 ;;
 esac

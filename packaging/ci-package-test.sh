@@ -25,7 +25,8 @@ deb=$(ls "$PWD/$BUILD"/zonbel_*_*.deb)
 echo "package: $deb"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+sim= program=
+trap 'kill $sim $program 2>/dev/null || true; rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
 for f in usr/lib/zonbel/zonbel usr/bin/zonbel usr/lib/systemd/system/zonbel.service \
          usr/share/applications/zonbel.desktop usr/share/zonbel/autostart/zonbel.desktop \
@@ -75,6 +76,7 @@ wait_for '  Dialed Pager$' "$work/out"
 kill -TERM "$program"
 status=0
 wait "$program" || status=$?
+program=
 [ "$status" -eq 0 ] || fail "SIGTERM ended the program with $status"
 wait_for ' CANCEL' "$work/sim.out"
 if grep -lx "$program" /var/lock/LCK..* 2>/dev/null | grep -q .; then fail "a lock file was left"; fi
@@ -82,6 +84,7 @@ if grep -lx "$program" /var/lock/LCK..* 2>/dev/null | grep -q .; then fail "a lo
 echo quit >&3
 exec 3>&-
 wait "$sim" || true
+sim=
 echo "--- the installed program's call log"
 cat "$work/out"
 
