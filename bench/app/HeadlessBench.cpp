@@ -1,0 +1,170 @@
+// The headless program beside the windows: from the start of a fresh process to the line
+// armed (the modem's OK to "AT" taken), the resident memory then, and the wake-ups per hour
+// while it watches a silent line. Each start is a child process running what the program's
+// own main runs in that mode, with OK pressed at once in the windows; the modem is the
+// simulator on a pseudo-terminal. Prints figures; it is no test.
+//   app_headless_bench [idle-seconds]      (default 60; the wake-ups are counted over it)
+#include <QApplication>
+#include <QCoreApplication>
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/HeadlessApplication.h"
+#include "app/HeadlessWatch.h"
+#include "app/Program.h"
+#include "bench/ui/BenchApplication.h"
+#include "comm/QtSerialLine.h"
+#include "components/QtEventLoop.h"
+#include "tests/support/ModemSimProcess.h"
+#include "tests/support/ProcessUsage.h"
+#include "tests/support/QtWait.h"
+#include "ui/Windows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kStarts = 7;
+
+struct Figures {
+  double armedMs = 0;
+  long residentKb = 0;
+  double wakeupsPerHour = 0;
+};
+
+double MsSince(long long spawnNs) {
+  auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch());
+  return static_cast<double>(now.count() - spawnNs) / 1e6;
+}
+
+// Once armed: memory now, then the wake-ups over `idleSeconds` of watching a silent line (the
+// measurement's own end is one of them).
+void Report(zonbel::QtEventLoop& loop, zonbel::TForm1& form, long long spawnNs, int idleSeconds) {
+  if (!form.Watching) {
+    std::printf("not armed\n");
+    loop.quit();
+    return;
+  }
+  double ms = MsSince(spawnNs);
+  long resident = zonbel::test::ResidentKilobytes();
+  auto before = zonbel::test::UsageNow();
+  zonbel::test::RunFor(loop, std::chrono::seconds(idleSeconds));
+  auto after = zonbel::test::UsageNow();
+  long switches = (after.voluntarySwitches - before.voluntarySwitches) +
+                  (after.involuntarySwitches - before.involuntarySwitches);
+  double perHour = idleSeconds > 0 ? static_cast<double>(switches) * 3600.0 / idleSeconds : 0;
+  std::printf("%.2f %ld %.0f\n", ms, resident, perHour);
+  std::fflush(stdout);
+  loop.quit();
+}
+
+zonbel::ExePathParts Folder(const char* folder) {
+  return zonbel::SplitExePath(std::string(folder) + "/zonbel");
+}
+
+int Headless(int argc, char** argv, long long spawnNs, const char* folder, int idleSeconds) {
+  QCoreApplication qapp(argc, argv);
+  zonbel::QtEventLoop loop;
+  zonbel::HeadlessApplication application(loop, std::string(folder) + "/zonbel",
+                                          [](std::string_view l) { std::fprintf(stderr, "%.*s\n", int(l.size()), l.data()); });
+  loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
+  zonbel::QtSerialLine line(loop, folder);
+  zonbel::ProgramWide programWide;
+  zonbel::Program program({loop, application, line, programWide, Folder(folder)});
+  zonbel::HeadlessWatch watch(loop, program.Form1, [](std::string_view) {});
+  // What the headless program's first OK does (HeadlessWatch::start), then the figures.
+  loop.post([&] {
+    loop.dispatch([&] { program.Form1.BitBtn2Click(); });
+    Report(loop, program.Form1, spawnNs, idleSeconds);
+  });
+  return loop.exec();
+}
+
+int Desktop(int argc, char** argv, long long spawnNs, const char* folder, int idleSeconds) {
+  QApplication qapp(argc, argv);
+  zonbel::QtEventLoop loop;
+  zonbel::bench::BenchApplication application(loop);
+  loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
+  zonbel::QtSerialLine line(loop, folder);
+  zonbel::ProgramWide programWide;
+  zonbel::Program program({loop, application, line, programWide, Folder(folder)});
+  zonbel::ui::Windows windows(program, loop, application);
+  windows.showMainWindow();
+  loop.post([&] {  // OK, at once
+    loop.dispatch([&] { program.Form1.BitBtn2Click(); });
+    Report(loop, program.Form1, spawnNs, idleSeconds);
+  });
+  return loop.exec();
+}
+
+bool Run(const char* self, const char* mode, const std::string& folder, int idleSeconds,
+         Figures& figures) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  long long spawnNs =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  child.start(QString::fromLocal8Bit(self),
+              {mode, QString::number(spawnNs), QString::fromStdString(folder),
+               QString::number(idleSeconds)});
+  if (!child.waitForFinished((idleSeconds + 30) * 1000)) return false;
+  const QByteArray reply = child.readAllStandardOutput();
+  return std::sscanf(reply.constData(), "%lf %ld %lf", &figures.armedMs, &figures.residentKb,
+                     &figures.wakeupsPerHour) == 3;
+}
+
+int Compare(const char* self, int idleSeconds) {
+  zonbel::QtEventLoop loop;
+  char pattern[] = "/tmp/zonbel-bench-XXXXXX";
+  std::string folder = ::mkdtemp(pattern);
+  int result = 0;
+  {
+    zonbel::test::ModemSimProcess sim(loop, folder + "/COM2", {});
+    if (!sim.started()) return 1;
+    const char* platform = std::getenv("DISPLAY") ? "xcb" : "offscreen";
+    for (const char* mode : {"--headless", "--desktop"}) {
+      std::vector<double> times;
+      long resident = 0;
+      for (int i = 0; i < kStarts; ++i) {
+        Figures f;
+        if (!Run(self, mode, folder, 0, f)) {
+          result = 1;
+          break;
+        }
+        times.push_back(f.armedMs);
+        resident = std::max(resident, f.residentKb);
+      }
+      if (times.empty()) continue;
+      std::sort(times.begin(), times.end());
+      Figures idle;
+      bool idleOk = Run(self, mode, folder, idleSeconds, idle);
+      std::printf("%-9s start to armed: median %.1f ms (best %.1f, worst %.1f, %zu starts); "
+                  "resident %ld kB; idle wake-ups %s over %d s: %.0f per hour%s\n",
+                  mode + 2, times[times.size() / 2], times.front(), times.back(), times.size(),
+                  resident, "watching", idleSeconds, idleOk ? idle.wakeupsPerHour : -1.0,
+                  std::strcmp(mode, "--desktop") == 0
+                      ? (std::string(" (platform ") + platform + ")").c_str()
+                      : "");
+    }
+  }
+  std::string cleanup = "rm -rf " + folder;
+  (void)std::system(cleanup.c_str());
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && (std::strcmp(argv[1], "--headless") == 0 || std::strcmp(argv[1], "--desktop") == 0)) {
+    long long spawnNs = std::atoll(argv[2]);
+    int idle = std::atoi(argv[4]);
+    if (argv[1][2] == 'h') return Headless(argc, argv, spawnNs, argv[3], idle);
+    if (!std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return Desktop(argc, argv, spawnNs, argv[3], idle);
+  }
+  QCoreApplication parent(argc, argv);
+  return Compare(argv[0], argc > 1 ? std::atoi(argv[1]) : 60);
+}
