@@ -182,12 +182,17 @@ TEST_F(ProgramProcessTest, EachStopSignalEndsTheWatchWithCodeZeroAndNoLockLeft) 
     SCOPED_TRACE(signal);
     ModemSimProcess sim(loop, folder / "COM2", {});
     ASSERT_TRUE(sim.started());
-    ProgramProcess program(loop, headless());
+    // A display that cannot be reached changes nothing: the headless program never tries one.
+    QProcessEnvironment unreachableDisplay = QProcessEnvironment::systemEnvironment();
+    unreachableDisplay.insert("DISPLAY", ":93");
+    unreachableDisplay.remove("QT_QPA_PLATFORM");
+    ProgramProcess program(loop, headless(), unreachableDisplay);
     ASSERT_TRUE(sim.waitForEvent("CMD", "AT"));
     ASSERT_TRUE(WaitForState(loop, [&] { return LocksHeldBy(program.pid()) == 1; }));
     qint64 pid = program.pid();
     EXPECT_EQ(program.endWith(signal), 0);
     EXPECT_EQ(LocksHeldBy(pid), 0);
+    EXPECT_EQ(program.err(), "");
   }
 }
 
