@@ -40,10 +40,6 @@ std::string ConfigFilePath(const ExePathParts& exePath) {
   return path + kConfigFileName;
 }
 
-}  // namespace zonbel
-
-namespace zonbel {
-
 namespace {
 
 // A folder named relative to the current one is taken as it stands at start-up.

@@ -21,10 +21,6 @@ ExePathParts SplitExePath(const std::string& exeName);
 // The separator added is the one the directory already uses ("/" for a POSIX directory).
 std::string ConfigFilePath(const ExePathParts& exePath);
 
-}  // namespace zonbel
-
-namespace zonbel {
-
 // What the choice of the settings folder needs to know of the machine; tests pass their own.
 struct ConfigFolderProbe {
   std::function<bool(const std::string& file)> fileExists;
