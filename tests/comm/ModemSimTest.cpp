@@ -84,8 +84,8 @@ TEST_F(WithModemSim, AModemPluggedInAgainOpensThroughTheSameLink) {
   EXPECT_EQ(rig.line.devicePath(PtyRig::kPort), sim->events("PLUG").at(0).detail);
   EXPECT_TRUE(sim->waitForEvent("CMD", "AT"));
   sim->command("ring");
-  ASSERT_TRUE(rig.waitFor([&] { return !rig.events.empty(); }));
-  EXPECT_EQ(rig.events, Texts{"ring Armed"});
+  ASSERT_TRUE(rig.waitFor([&] { return rig.events.size() >= 2; }));
+  EXPECT_EQ(rig.events, (Texts{"lost Stopped", "ring Armed"}));
 }
 
 }  // namespace
