@@ -33,7 +33,8 @@ class WithIaxModem : public ::testing::Test {
     folder = ::mkdtemp(pattern);
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
     modems = std::make_unique<IaxModemPair>(loop, IaxModemPair::Options{});
-    if (!modems->started()) GTEST_SKIP() << "iaxmodem cannot start here: " << modems->whyNotStarted();
+    if (!modems->started())
+      GTEST_SKIP() << "iaxmodem cannot start here: " << modems->whyNotStarted();
     modems->linkA(folder, 2);
     app.setExeName((folder / "zonbel").string());
     line = std::make_unique<QtSerialLine>(loop, folder.string());
@@ -55,7 +56,9 @@ class WithIaxModem : public ::testing::Test {
 
   TForm1& form() { return program->Form1; }
   std::string status() { return form().Panel1.Caption(); }
-  bool waitFor(const std::function<bool()>& done, Millis limit) { return WaitFor(loop, done, limit); }
+  bool waitFor(const std::function<bool()>& done, Millis limit) {
+    return WaitFor(loop, done, limit);
+  }
   // What the program shows, for a failure's message.
   std::string shown() {
     std::string text = "status \"" + status() + "\"; log:";
@@ -65,15 +68,17 @@ class WithIaxModem : public ::testing::Test {
     for (const char* name : {"A", "B"}) {
       text += std::string("\nmodem ") + name + "'s log:";
       std::istringstream log(name[0] == 'A' ? modems->logA() : modems->logB());
-      for (std::string line; std::getline(log, line);)
-        if (line.rfind("[", 0) == 0 && line.find("Setting") == std::string::npos) text += "\n  " + line;
+      for (std::string entry; std::getline(log, entry);)
+        if (entry.rfind("[", 0) == 0 && entry.find("Setting") == std::string::npos)
+          text += "\n  " + entry;
     }
     return text;
   }
   int logCount(const std::string& message) {
     int found = 0;
     const StringList& lines = form().CallLog->Lines();
-    for (std::size_t i = 0; i < lines.Count(); ++i) found += lines[i].find(message) != std::string::npos;
+    for (std::size_t i = 0; i < lines.Count(); ++i)
+      if (lines[i].find(message) != std::string::npos) ++found;
     return found;
   }
 

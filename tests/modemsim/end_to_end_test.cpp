@@ -231,8 +231,9 @@ TEST_F(EndToEnd, CloseHangsUpThePort) {
 // the far end hangs up so that the modem is back in command mode for the next dial.
 TEST_F(EndToEnd, PlaysEveryResultCodeAsTheAnswerToADial) {
     const std::pair<std::string, std::string> outcomes[] = {
-        {"busy", "BUSY"},   {"nocarrier", "NO CARRIER"}, {"noanswer", "NO ANSWER"}, {"nodialtone", "NO DIALTONE"},
-        {"voice", "VOICE"}, {"error", "ERROR"},          {"connect", "CONNECT"},
+        {"busy", "BUSY"},   {"nocarrier", "NO CARRIER"}, {"noanswer", "NO ANSWER"},
+        {"nodialtone", "NO DIALTONE"}, {"voice", "VOICE"}, {"error", "ERROR"},
+        {"connect", "CONNECT"},
     };
     auto sim = start({});
     PtyPeer port(sim->ptyPath());

@@ -247,8 +247,8 @@ bool IaxModemPair::callSetUp() {
 }
 
 bool IaxModemPair::waitForRingOnB(int count, Millis limit) {
-  return waitFor([&] { return CountOf(outputB_, "\r\nRING\r\n") >= static_cast<std::size_t>(count); },
-                 limit);
+  auto wanted = static_cast<std::size_t>(count);
+  return waitFor([&] { return CountOf(outputB_, "\r\nRING\r\n") >= wanted; }, limit);
 }
 
 bool IaxModemPair::answerOnB() {

@@ -47,7 +47,9 @@ std::optional<std::string_view> resultCode(DialOutcome outcome) {
     return code;
 }
 
-std::string_view outcomeNames() { return "busy silence nocarrier noanswer nodialtone connect error voice ask"; }
+std::string_view outcomeNames() {
+    return "busy silence nocarrier noanswer nodialtone connect error voice ask";
+}
 
 std::string_view answerNames() { return "busy nocarrier noanswer nodialtone connect error voice"; }
 

@@ -25,7 +25,8 @@ std::string dialLines(const Record& record, bool color) {
     const auto number = record.detail.empty() ? std::string("(nothing)") : escapeBytes(record.detail);
     return stamp(record) + paint(" PROGRAM DIALS  " + number + " ", kDial, color) + "\n" +
            std::string(11, ' ') +
-           paint("pick the answer: answer busy|nocarrier|noanswer|nodialtone|connect|error|voice", kDim, color);
+           paint("pick the answer: answer busy|nocarrier|noanswer|nodialtone|connect|error|voice", kDim,
+                 color);
 }
 
 std::string ringLine(const Record& record, bool color) {
