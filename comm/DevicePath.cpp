@@ -20,4 +20,14 @@ std::string DevicePathFor(int n, const std::string& programDir) {
 #endif
 }
 
+std::string ResolvedDevice(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
+  std::error_code error;
+  std::filesystem::path device = std::filesystem::canonical(path, error);
+  return error ? path : device.string();
+#endif
+}
+
 }  // namespace zonbel

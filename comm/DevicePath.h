@@ -8,4 +8,9 @@ namespace zonbel {
 
 std::string DevicePathFor(int n, const std::string& programDir);
 
+// The device a path leads to, every link followed (/dev/ttyACM0 for a COMn link to it), so
+// that the device is opened and locked under the name other serial programs use. A path that
+// leads nowhere comes back as it is, so that opening it says the port does not exist.
+std::string ResolvedDevice(const std::string& path);
+
 }  // namespace zonbel

@@ -4,6 +4,8 @@
 
 #include <QDeadlineTimer>
 
+#include "comm/ApdComPort.h"
+#include "comm/DeviceLock.h"
 #include "comm/DevicePath.h"
 #include "comm/OpenFailure.h"
 #include "components/Errors.h"
@@ -33,12 +35,15 @@ QtSerialLine::QtSerialLine(EventLoop& loop, std::string programDir)
 QtSerialLine::~QtSerialLine() { close(); }
 
 std::string QtSerialLine::devicePath(int comNumber) const {
-  return DevicePathFor(comNumber, programDir_);
+  return ResolvedDevice(DevicePathFor(comNumber, programDir_));
 }
 
 void QtSerialLine::open(int comNumber) {
   if (isOpen()) return;
-  port_->setPortName(QString::fromStdString(devicePath(comNumber)));
+  // Resolved afresh at every opening: the COMn link may point elsewhere since the last one.
+  std::string device = devicePath(comNumber);
+  if (DeviceHeldElsewhere(device)) throw ProgramError(PortFailures::AlreadyOpen);
+  port_->setPortName(QString::fromStdString(device));
   applySettings();
   if (!port_->open(QIODevice::ReadWrite)) {
     bool accessible = ::access(port_->portName().toLocal8Bit().constData(), R_OK | W_OK) == 0;

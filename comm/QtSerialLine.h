@@ -2,7 +2,9 @@
 // The serial line on QSerialPort: 19200 baud, 8N1, no flow control, DTR and RTS raised,
 // a 4096-byte read buffer. Received bytes go through the event loop's dispatch point. When
 // the far end goes away the port is closed at once (QSerialPort would otherwise spin on the
-// hung-up device at full CPU) and the loss is reported once.
+// hung-up device at full CPU) and the loss is reported once. The device is opened under its
+// own name, the COMn link followed, and a device that another running program has locked is
+// refused before QSerialPort gets to it.
 #include <QSerialPort>
 #include <memory>
 #include <string>
@@ -25,7 +27,7 @@ class QtSerialLine final : public SerialLine {
   void write(std::string_view bytes) override;
   void setDataTerminalReady(bool raised) override;
 
-  // The device that port `comNumber` opens.
+  // The device that port `comNumber` opens, every link followed.
   std::string devicePath(int comNumber) const;
 
  private:

@@ -25,6 +25,18 @@ TEST(DevicePath, ALinkOrFileInTheProgramFolderWinsOverTheSerialDevice) {
   EXPECT_EQ(DevicePathFor(3, folder), "/dev/ttyS2");
 }
 
+TEST(DevicePath, ALinkIsFollowedToTheDeviceItselfAndADanglingOneKeptAsItIs) {
+  test::TempDir dir;
+  fs::path device = dir.path() / "ttyACM0";
+  { std::ofstream(device) << ""; }
+  fs::create_symlink(device, dir.path() / "by-id");
+  fs::create_symlink(dir.path() / "by-id", dir.path() / "COM2");  // a link to a link
+  fs::create_symlink(dir.path() / "nowhere", dir.path() / "COM4");
+  EXPECT_EQ(ResolvedDevice((dir.path() / "COM2").string()), fs::canonical(device).string());
+  EXPECT_EQ(ResolvedDevice((dir.path() / "COM4").string()), (dir.path() / "COM4").string());
+  EXPECT_EQ(ResolvedDevice("/dev/ttyS9"), "/dev/ttyS9");
+}
+
 struct FailureCase {
   QSerialPort::SerialPortError error;
   const char* text;

@@ -71,5 +71,22 @@ TEST_F(WithModemSim, AModemThatGoesAwayIsShownOnceAndTheProcessStaysIdle) {
   EXPECT_EQ(rig.shown, Texts{"Lost the modem on COM5: the line was hung up or unplugged"});
 }
 
+TEST_F(WithModemSim, AModemPluggedInAgainOpensThroughTheSameLink) {
+  auto sim = start();
+  rig.modem.ModemArmAnswer(99);
+  sim->command("close");
+  ASSERT_TRUE(rig.waitFor([&] { return !rig.shown.empty(); }));
+  EXPECT_EQ(rig.openFailure(), "ie_BadId - Specified comport doesn't exist");
+  sim->command("plug");
+  ASSERT_TRUE(sim->waitForEvent("PLUG"));
+  rig.modem.ModemArmAnswer(99);
+  EXPECT_EQ(rig.modem.State(), ModemState::Armed);
+  EXPECT_EQ(rig.line.devicePath(PtyRig::kPort), sim->events("PLUG").at(0).detail);
+  EXPECT_TRUE(sim->waitForEvent("CMD", "AT"));
+  sim->command("ring");
+  ASSERT_TRUE(rig.waitFor([&] { return rig.events.size() >= 2; }));
+  EXPECT_EQ(rig.events, (Texts{"lost Stopped", "ring Armed"}));
+}
+
 }  // namespace
 }  // namespace zonbel::test

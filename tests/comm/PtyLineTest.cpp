@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "comm/DeviceLock.h"
+#include "tests/comm/OtherProcess.h"
 
 #include "tests/comm/ModemRig.h"
 #include "tests/support/ProcessUsage.h"
@@ -106,6 +112,94 @@ TEST_F(PtyLine, APortHeldByAnotherProgramIsRefusedAndOpensOnceItIsLetGo) {
   holder.closeWriteChannel();
   ASSERT_TRUE(holder.waitForFinished(5000));
   EXPECT_EQ(rig.openFailure(), "");
+}
+
+// The pty's lock file in the system's lock folder, where QSerialPort and other serial programs
+// keep theirs; removed after the test whatever happens.
+struct SystemLock {
+  explicit SystemLock(const std::string& device)
+      : file(LockFolders().at(0) / LockFileName(device)) {}
+  ~SystemLock() {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
+  void writeOwner(pid_t pid) const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));  // as minicom writes it
+    std::ofstream(file) << text;
+  }
+  std::string text() const {
+    std::ifstream in(file);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  bool exists() const { return std::filesystem::exists(file); }
+
+  std::filesystem::path file;
+};
+
+TEST_F(PtyLine, TheLockFileNamesTheDeviceTheLinkLeadsTo) {
+  SystemLock lock(pty.slavePath());
+  SystemLock linkLock((rig.folder.path() / "COM5").string());
+  EXPECT_EQ(rig.line.devicePath(PtyRig::kPort), pty.slavePath());
+  rig.port.setOpen(true);
+  EXPECT_TRUE(lock.exists()) << lock.file;
+  EXPECT_EQ(LockOwner(lock.text()), ::getpid());
+  EXPECT_FALSE(linkLock.exists());
+  rig.port.setOpen(false);
+  EXPECT_FALSE(lock.exists());
+}
+
+TEST_F(PtyLine, ALockOfAnotherRunningProgramIsRefusedEvenForRoot) {
+  OtherProcess other;
+  SystemLock lock(pty.slavePath());
+  lock.writeOwner(other.pid());
+  std::string before = lock.text();
+  EXPECT_EQ(rig.openFailure(), "ie_Open - device already open");
+  EXPECT_FALSE(rig.port.Open());
+  EXPECT_EQ(lock.text(), before);
+}
+
+TEST_F(PtyLine, AStaleLockOfAnEndedProgramIsTakenOver) {
+  SystemLock lock(pty.slavePath());
+  lock.writeOwner(EndedProcessId());
+  arm();
+  EXPECT_TRUE(rig.port.Open());
+  EXPECT_EQ(LockOwner(lock.text()), ::getpid());
+  rig.port.setOpen(false);
+  EXPECT_FALSE(lock.exists());
+}
+
+TEST_F(PtyLine, TwoLinksToOneDeviceShareOneLock) {
+  rig.port.setOpen(true);
+  TempDir otherFolder;
+  pty.linkAs(otherFolder.path(), 3);
+  QtSerialLine second(rig.loop, otherFolder.path().string());
+  ApdComPort secondPort(second);
+  secondPort.setComNumber(3);
+  std::string failure;
+  try {
+    secondPort.setOpen(true);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  EXPECT_EQ(failure, "ie_Open - device already open");
+}
+
+TEST_F(PtyLine, EachOpeningFollowsTheLinkAsItIsThen) {
+  arm();
+  rig.port.setOpen(false);
+  TestPty replugged(rig.loop);
+  replugged.onReceived = [&](std::string_view bytes) {
+    if (bytes == "AT\r") replugged.send("AT\r\r\nOK\r\n");
+  };
+  std::filesystem::remove(rig.folder.path() / "COM5");
+  replugged.linkAs(rig.folder.path(), PtyRig::kPort);
+  rig.modem.ModemArmAnswer(99);
+  EXPECT_EQ(rig.modem.State(), ModemState::Armed);
+  EXPECT_EQ(replugged.received, "AT\r");
+  EXPECT_EQ(pty.received, "");
 }
 
 TEST_F(PtyLine, AMissingDeviceIsBadId) {

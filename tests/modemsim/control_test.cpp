@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{"say", command(Verb::Say, 0, DialOutcome::Silence, "\r\n")},
                     GoodCase{"raw 0d 0a 52", command(Verb::Raw, 0, DialOutcome::Silence, "\r\nR")},
                     GoodCase{"raw 0D0aFF", command(Verb::Raw, 0, DialOutcome::Silence, "\r\n\xff")},
-                    GoodCase{"close", command(Verb::Close)}, GoodCase{"status", command(Verb::Status)},
+                    GoodCase{"answer noanswer", command(Verb::Answer, 0, DialOutcome::NoAnswer)},
+                    GoodCase{"close", command(Verb::Close)}, GoodCase{"plug", command(Verb::Plug)},
+                    GoodCase{"replug", command(Verb::Replug)}, GoodCase{"status", command(Verb::Status)},
                     GoodCase{"help", command(Verb::Help)}, GoodCase{"quit", command(Verb::Quit)}));
 
 class BadControlLine : public testing::TestWithParam<std::string> {};
@@ -72,7 +74,7 @@ TEST_P(BadControlLine, IsRefusedWithAReason) {
 INSTANTIATE_TEST_SUITE_P(Lines, BadControlLine,
                          testing::Values("bogus", "ring 0", "ring x", "ring 2x", "ring 1001", "answer",
                                          "answer silence", "answer ask", "preset loud", "raw", "raw 0",
-                                         "raw zz", "status now", "quit please", "RING"));
+                                         "raw zz", "status now", "quit please", "plug in", "RING"));
 
 TEST(ControlLine, BlankIsNoCommandAndNoError) {
     for (const auto* line : {"", "   ", "\t"}) {

@@ -227,6 +227,81 @@ TEST_F(EndToEnd, CloseHangsUpThePort) {
     EXPECT_EQ(sim->waitForLine("error the pty is closed"), "error the pty is closed");
 }
 
+// Every result code a modem gives at the end of a dial, preset and given live; after CONNECT
+// the far end hangs up so that the modem is back in command mode for the next dial.
+TEST_F(EndToEnd, PlaysEveryResultCodeAsTheAnswerToADial) {
+    const std::pair<std::string, std::string> outcomes[] = {
+        {"busy", "BUSY"},   {"nocarrier", "NO CARRIER"}, {"noanswer", "NO ANSWER"},
+        {"nodialtone", "NO DIALTONE"}, {"voice", "VOICE"}, {"error", "ERROR"},
+        {"connect", "CONNECT"},
+    };
+    auto sim = start({});
+    PtyPeer port(sim->ptyPath());
+    int dials = 0;
+    for (const bool live : {false, true}) {
+        for (const auto& [name, code] : outcomes) {
+            SCOPED_TRACE(name + (live ? " live" : " preset"));
+            const auto mark = sim->mark();
+            sim->command("preset " + (live ? std::string("ask") : name));
+            ASSERT_NE(sim->waitForLine("ok later dials get", mark), "");
+            const auto number = std::to_string(5550100 + ++dials);
+            port.send("ATDT" + number + "\r");
+            if (live) {
+                ASSERT_NE(sim->waitForLine("DIAL " + number), "");
+                sim->command("answer " + name);
+            }
+            ASSERT_TRUE(port.waitFor("ATDT" + number + "\r\r\n" + code + "\r\n")) << port.received();
+            if (code != "CONNECT") continue;
+            sim->command("hangup");
+            ASSERT_TRUE(port.waitFor(number + "\r\r\nCONNECT\r\n\r\nNO CARRIER\r\n")) << port.received();
+        }
+    }
+}
+
+// Unplugged and plugged in again: the pty goes, a new one comes, and the link follows it;
+// the modem comes back with no memory of the dial it had going.
+TEST_F(EndToEnd, CloseAndPlugGiveANewPtyBehindTheSameLink) {
+    const auto link = dir_ / "COM2";
+    auto sim = start({"--link", link.string(), "--dial", "silence"});
+    PtyPeer first(link.string());
+    first.send("ATDT555\r");
+    ASSERT_NE(sim->waitForLine("DIAL 555"), "");
+
+    sim->command("close");
+    EXPECT_TRUE(first.waitForHangup());
+    ASSERT_NE(sim->waitForLine("CLOSE"), "");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_FALSE(fs::exists(link)) << "the link leads nowhere while the modem is unplugged";
+    sim->command("status");
+    EXPECT_NE(sim->waitForLine("state=command ringing=no"), "");
+
+    sim->command("plug");
+    const auto plugged = sim->waitForLine("PLUG /dev/pts/");
+    ASSERT_NE(plugged, "");
+    const auto newPty = plugged.substr(plugged.find("/dev/pts/"));
+    EXPECT_EQ(fs::read_symlink(link), newPty);
+    EXPECT_NE(sim->waitForLine("ok " + newPty), "");
+    PtyPeer second(link.string());
+    second.send("AT\r");
+    EXPECT_TRUE(second.waitFor("AT\r\r\nOK\r\n")) << second.received();
+    sim->command("plug");
+    EXPECT_NE(sim->waitForLine("error the pty is open"), "");
+    EXPECT_EQ(fs::read_symlink(link), newPty);
+
+    const auto mark = sim->mark();
+    sim->command("replug");
+    EXPECT_TRUE(second.waitForHangup());
+    const auto replugged = sim->waitForLine("PLUG /dev/pts/", mark);
+    ASSERT_NE(replugged, "");
+    EXPECT_EQ(fs::read_symlink(link), replugged.substr(replugged.find("/dev/pts/")));
+    PtyPeer third(link.string());
+    third.send("AT\r");
+    EXPECT_TRUE(third.waitFor("AT\r\r\nOK\r\n")) << third.received();
+    sim->command("quit");
+    EXPECT_EQ(sim->waitForExit(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
 TEST_F(EndToEnd, EndOfStdinEndsTheSimulator) {
     auto sim = start({});
     sim->closeStdin();

@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, DialOutcomes,
     testing::Values(OutcomeCase{DialOutcome::Busy, "BUSY", ModemState::Command},
                     OutcomeCase{DialOutcome::NoCarrier, "NO CARRIER", ModemState::Command},
+                    OutcomeCase{DialOutcome::NoAnswer, "NO ANSWER", ModemState::Command},
                     OutcomeCase{DialOutcome::NoDialtone, "NO DIALTONE", ModemState::Command},
                     OutcomeCase{DialOutcome::Error, "ERROR", ModemState::Command},
                     OutcomeCase{DialOutcome::Voice, "VOICE", ModemState::Command},

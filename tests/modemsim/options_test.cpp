@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{{"--com=3", "--link-dir=/x"}, with([](Options& o) { o.linkPath = "/x/COM3"; })},
         GoodCase{{"--dial", "busy"}, with([](Options& o) { o.engine.dialOutcome = DialOutcome::Busy; })},
         GoodCase{{"--dial=ask"}, with([](Options& o) { o.engine.dialOutcome = DialOutcome::Ask; })},
+        GoodCase{{"--dial", "noanswer"},
+                 with([](Options& o) { o.engine.dialOutcome = DialOutcome::NoAnswer; })},
         GoodCase{{"--dial-delay-ms", "0"}, with([](Options& o) { o.engine.dialDelay = 0ms; })},
         GoodCase{{"--ring-interval-ms", "50"}, with([](Options& o) { o.engine.ringInterval = 50ms; })},
         GoodCase{{"--transcript", "t.log", "--control", "ctl"}, with([](Options& o) {

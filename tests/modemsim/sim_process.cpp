@@ -70,9 +70,9 @@ bool SimProcess::readLine() {
     return true;
 }
 
-std::string SimProcess::waitForLine(std::string_view fragment) {
-    for (const auto& line : lines_) {
-        if (line.find(fragment) != std::string::npos) return line;
+std::string SimProcess::waitForLine(std::string_view fragment, std::size_t from) {
+    for (auto i = from; i < lines_.size(); ++i) {
+        if (lines_[i].find(fragment) != std::string::npos) return lines_[i];
     }
     while (readLine()) {
         if (lines_.back().find(fragment) != std::string::npos) return lines_.back();

@@ -19,10 +19,12 @@ public:
     const std::string& ptyPath() const { return ptyPath_; }
     pid_t pid() const { return pid_; }
 
-    // Reads stdout until a line containing `fragment` arrives; that line, or
-    // empty when it did not come in time.
-    std::string waitForLine(std::string_view fragment);
+    // Reads stdout until a line containing `fragment` arrives, among the lines from
+    // number `from` on; that line, or empty when it did not come in time.
+    std::string waitForLine(std::string_view fragment, std::size_t from = 0);
     const std::vector<std::string>& lines() const { return lines_; }
+    // Where the lines still to come begin: a `from` for waitForLine.
+    std::size_t mark() const { return lines_.size(); }
 
     void command(std::string_view line);
     void closeStdin();

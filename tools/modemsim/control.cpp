@@ -101,10 +101,12 @@ struct Plain {
     Verb verb;
 };
 
-constexpr std::array<Plain, 6> kPlainVerbs{{
+constexpr std::array<Plain, 8> kPlainVerbs{{
     {"stop", Verb::Stop},
     {"hangup", Verb::Hangup},
     {"close", Verb::Close},
+    {"plug", Verb::Plug},
+    {"replug", Verb::Replug},
     {"status", Verb::Status},
     {"help", Verb::Help},
     {"quit", Verb::Quit},
@@ -153,12 +155,16 @@ std::string_view helpText() {
     return "ring            send one RING now\n"
            "ring N          ring N times, one every ring interval\n"
            "stop            end a ring burst\n"
-           "answer OUTCOME  answer the program's dial: busy nocarrier nodialtone connect error voice\n"
+           "answer OUTCOME  answer the program's dial: busy nocarrier noanswer nodialtone connect\n"
+           "                error voice\n"
            "hangup          drop a call (online or dialing): NO CARRIER\n"
-           "preset OUTCOME  what later dials get: busy silence nocarrier nodialtone connect error voice ask\n"
+           "preset OUTCOME  what later dials get: busy silence nocarrier noanswer nodialtone connect error\n"
+           "                voice ask\n"
            "say TEXT        send TEXT and CR LF to the program\n"
            "raw HEX...      send bytes, e.g. raw 0d 0a 4f 4b 0d 0a\n"
-           "close           close the pty: the program sees the modem gone\n"
+           "close           close the pty: the program sees the modem gone (unplugged)\n"
+           "plug            a new pty after close, the link pointed at it (plugged in again)\n"
+           "replug          close and plug at once\n"
            "status          show the modem's state\n"
            "help            this list\n"
            "quit            end the simulator";

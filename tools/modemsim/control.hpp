@@ -10,7 +10,7 @@ namespace modemsim {
 
 // A command from the person or the test driving the simulator.
 struct ControlCommand {
-    enum class Verb { Ring, Stop, Answer, Hangup, Preset, Say, Raw, Close, Status, Help, Quit };
+    enum class Verb { Ring, Stop, Answer, Hangup, Preset, Say, Raw, Close, Plug, Replug, Status, Help, Quit };
     Verb verb = Verb::Status;
     int count = 0;                               // Ring: 0 for one ring now, N for a burst
     DialOutcome outcome = DialOutcome::Silence;  // Answer, Preset

@@ -11,10 +11,11 @@ struct OutcomeInfo {
     std::string_view code;  // empty: no result code
 };
 
-constexpr std::array<OutcomeInfo, 8> kOutcomes{{
+constexpr std::array<OutcomeInfo, 9> kOutcomes{{
     {DialOutcome::Busy, "busy", "BUSY"},
     {DialOutcome::Silence, "silence", ""},
     {DialOutcome::NoCarrier, "nocarrier", "NO CARRIER"},
+    {DialOutcome::NoAnswer, "noanswer", "NO ANSWER"},
     {DialOutcome::NoDialtone, "nodialtone", "NO DIALTONE"},
     {DialOutcome::Connect, "connect", "CONNECT"},
     {DialOutcome::Error, "error", "ERROR"},
@@ -46,8 +47,10 @@ std::optional<std::string_view> resultCode(DialOutcome outcome) {
     return code;
 }
 
-std::string_view outcomeNames() { return "busy silence nocarrier nodialtone connect error voice ask"; }
+std::string_view outcomeNames() {
+    return "busy silence nocarrier noanswer nodialtone connect error voice ask";
+}
 
-std::string_view answerNames() { return "busy nocarrier nodialtone connect error voice"; }
+std::string_view answerNames() { return "busy nocarrier noanswer nodialtone connect error voice"; }
 
 }  // namespace modemsim

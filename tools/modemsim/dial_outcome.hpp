@@ -6,7 +6,7 @@
 namespace modemsim {
 
 // What the far end does when the program dials.
-enum class DialOutcome { Busy, Silence, NoCarrier, NoDialtone, Connect, Error, Voice, Ask };
+enum class DialOutcome { Busy, Silence, NoCarrier, NoAnswer, NoDialtone, Connect, Error, Voice, Ask };
 
 std::optional<DialOutcome> parseDialOutcome(std::string_view name);
 std::string_view outcomeName(DialOutcome outcome);

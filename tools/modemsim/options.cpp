@@ -144,8 +144,8 @@ std::string_view usageText() {
            "\n"
            "  --link PATH             symlink PATH to the pty while running (e.g. <program folder>/COM2)\n"
            "  --link-dir DIR --com N  the same for DIR/COMN\n"
-           "  --dial OUTCOME          what a dial gets: busy silence nocarrier nodialtone connect\n"
-           "                          error voice ask (default silence; ask: wait for 'answer')\n"
+           "  --dial OUTCOME          what a dial gets: busy silence nocarrier noanswer nodialtone\n"
+           "                          connect error voice ask (default silence; ask: wait for 'answer')\n"
            "  --dial-delay-ms N       time from dial to its result (default 2000)\n"
            "  --ring-interval-ms N    time between the rings of a burst (default 6000)\n"
            "  --transcript FILE       write every byte and event, time-stamped, to FILE\n"
@@ -156,7 +156,7 @@ std::string_view usageText() {
            "\n"
            "Commands (stdin or socket, one per line, each answered 'ok' or 'error <why>'):\n"
            "  ring [N]  stop  answer OUTCOME  hangup  preset OUTCOME  say TEXT  raw HEX...\n"
-           "  close  status  help  quit\n";
+           "  close  plug  replug  status  help  quit\n";
 }
 
 }  // namespace modemsim

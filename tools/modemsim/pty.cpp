@@ -34,7 +34,10 @@ void makeRaw(int fd) {
 
 }  // namespace
 
-Pty::Pty() {
+Pty::Pty() { open(); }
+
+void Pty::open() {
+    close();
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0) fail("posix_openpt");
     try {

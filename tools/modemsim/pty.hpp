@@ -19,6 +19,8 @@ public:
     const std::string& slavePath() const { return slavePath_; }
     bool isOpen() const { return master_ >= 0; }
     void close();
+    // A new pty after close(), usually under another /dev/pts number; throws std::system_error.
+    void open();
 
 private:
     int master_ = -1;

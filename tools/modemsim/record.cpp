@@ -19,6 +19,7 @@ std::string_view recordTag(Record::Kind kind) {
         case Record::Kind::Ring: return "RING";
         case Record::Kind::Ctl: return "CTL";
         case Record::Kind::Close: return "CLOSE";
+        case Record::Kind::Plug: return "PLUG";
         case Record::Kind::Exit: return "EXIT";
     }
     return "?";

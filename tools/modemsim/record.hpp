@@ -9,7 +9,7 @@ namespace modemsim {
 
 // One line of what happened, for the transcript and for stdout.
 struct Record {
-    enum class Kind { Pty, Link, Rx, Tx, Cmd, Dial, Cancel, Result, Ring, Ctl, Close, Exit };
+    enum class Kind { Pty, Link, Rx, Tx, Cmd, Dial, Cancel, Result, Ring, Ctl, Close, Plug, Exit };
     Millis time;
     Kind kind;
     std::string detail;  // raw bytes for Rx and Tx, text for the others

@@ -172,6 +172,8 @@ Reply Simulator::apply(const ControlCommand& command) {
         case Verb::Say:
         case Verb::Raw: return sendBytes(command.bytes);
         case Verb::Close: return closePty();
+        case Verb::Plug: return plugPty();
+        case Verb::Replug: return replugPty();
         case Verb::Status: return okReply(statusText());
         case Verb::Help: return okReply(std::string(helpText()));
         case Verb::Quit:
@@ -189,12 +191,37 @@ Reply Simulator::sendBytes(const std::string& bytes) {
 
 Reply Simulator::closePty() {
     if (!pty_.isOpen()) return errorReply("the pty is already closed");
-    [[maybe_unused]] const bool wasRinging = engine_.stopBurst();
     flushEngine();
     pty_.close();
     pending_.clear();
+    // Unplugged, the modem loses its state (a dial, a ring burst, a half-typed command)...
+    engine_ = ModemEngine(engine_.settings());
+    // ...and its device is gone: the link leads nowhere, rather than to the pty number that
+    // another program may get next.
     record(Record::Kind::Close, {});
+    try {
+        if (link_) link_->repoint(pty_.slavePath() + "-unplugged");
+    } catch (const std::exception& error) {
+        return errorReply(std::string("closed, but ") + error.what());
+    }
     return okReply();
+}
+
+Reply Simulator::plugPty() {
+    if (pty_.isOpen()) return errorReply("the pty is open; close it first");
+    try {
+        pty_.open();
+        if (link_) link_->repoint(pty_.slavePath());
+    } catch (const std::exception& error) {
+        return errorReply(error.what());
+    }
+    record(Record::Kind::Plug, pty_.slavePath());
+    return okReply(pty_.slavePath());
+}
+
+Reply Simulator::replugPty() {
+    if (pty_.isOpen()) closePty();
+    return plugPty();
 }
 
 std::string Simulator::statusText() const {

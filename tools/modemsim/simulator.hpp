@@ -41,6 +41,8 @@ private:
     Reply apply(const ControlCommand& command);
     Reply sendBytes(const std::string& bytes);
     Reply closePty();
+    Reply plugPty();
+    Reply replugPty();
     std::string statusText() const;
     void flushEngine();
     void record(Record::Kind kind, std::string detail);

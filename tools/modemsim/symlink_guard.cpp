@@ -37,6 +37,15 @@ std::string readLink(const std::string& path) {
 SymlinkGuard::SymlinkGuard(std::string path, std::string target)
     : path_(std::move(path)), target_(std::move(target)) {
     checkReplaceable(path_);
+    makeLink();
+}
+
+void SymlinkGuard::repoint(std::string target) {
+    target_ = std::move(target);
+    makeLink();
+}
+
+void SymlinkGuard::makeLink() const {
     // Made under a temporary name and renamed over the old one, so that the
     // name is never missing for a program that looks at the wrong moment.
     const auto temporary = path_ + ".modemsim-" + std::to_string(::getpid());

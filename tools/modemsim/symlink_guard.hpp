@@ -14,8 +14,12 @@ public:
     SymlinkGuard& operator=(const SymlinkGuard&) = delete;
 
     const std::string& path() const { return path_; }
+    // Points the link somewhere else, in one step (throws std::runtime_error).
+    void repoint(std::string target);
 
 private:
+    void makeLink() const;
+
     std::string path_;
     std::string target_;
 };

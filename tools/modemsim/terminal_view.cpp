@@ -25,7 +25,8 @@ std::string dialLines(const Record& record, bool color) {
     const auto number = record.detail.empty() ? std::string("(nothing)") : escapeBytes(record.detail);
     return stamp(record) + paint(" PROGRAM DIALS  " + number + " ", kDial, color) + "\n" +
            std::string(11, ' ') +
-           paint("pick the answer: answer busy|nocarrier|nodialtone|connect|error|voice", kDim, color);
+           paint("pick the answer: answer busy|nocarrier|noanswer|nodialtone|connect|error|voice", kDim,
+                 color);
 }
 
 std::string ringLine(const Record& record, bool color) {
@@ -52,6 +53,7 @@ std::optional<std::string> renderForTerminal(const Record& record, bool color) {
         case Record::Kind::Ring: return ringLine(record, color);
         case Record::Kind::Cancel: return stamp(record) + "program gave up the dial";
         case Record::Kind::Close: return stamp(record) + "pty closed: the program sees the modem gone";
+        case Record::Kind::Plug: return stamp(record) + "plugged in again on " + record.detail;
         case Record::Kind::Exit: return stamp(record) + "simulator ends (" + record.detail + ")";
         default: return std::nullopt;
     }

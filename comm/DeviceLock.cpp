@@ -1,0 +1,131 @@
+#include "comm/DeviceLock.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace zonbel {
+
+namespace {
+
+// A lock file is a line or two; anything much longer is not one.
+constexpr std::size_t kLongestLock = 4096;
+// No process id is larger (Linux's PID_MAX_LIMIT). Keeps four bytes of text ("-12\n") from
+// being read as a binary number.
+constexpr long kLargestPid = 4194304;
+
+std::optional<long> AsciiOwner(std::string_view text) {
+  std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  long pid = 0;
+  std::size_t at = first;
+  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
+    pid = pid * 10 + (text[at] - '0');
+    if (pid > kLargestPid) return std::nullopt;
+  }
+  bool lineEnds = at == text.size() || text[at] == '\n' || text[at] == '\r' || text[at] == ' ';
+  if (at == first || !lineEnds || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+std::optional<long> BinaryOwner(std::string_view text) {
+  if (text.size() != sizeof(std::int32_t)) return std::nullopt;
+  std::int32_t pid = 0;
+  std::memcpy(&pid, text.data(), sizeof pid);
+  if (pid <= 0 || pid > kLargestPid) return std::nullopt;
+  return pid;
+}
+
+// The program name on a lock's second line, as QSerialPort writes it; empty when none.
+std::string LockProgram(std::string_view lockText) {
+  std::size_t firstEnd = lockText.find('\n');
+  if (firstEnd == std::string_view::npos) return {};
+  std::string_view rest = lockText.substr(firstEnd + 1);
+  return std::string(rest.substr(0, rest.find('\n')));
+}
+
+bool ProcessRuns(long pid) {
+  // EPERM: it runs, under another user.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The program file's name of a running process; empty when it cannot be read.
+std::string ProgramOf(long pid) {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+  return error ? std::string() : exe.filename().string();
+}
+
+// QSerialPort's lock names the program that took it; a running process of another name got
+// the number of a program that ended long ago (QSerialPort itself counts that as stale).
+bool OwnerRuns(long pid, const std::string& program) {
+  if (!ProcessRuns(pid)) return false;
+  if (program.empty()) return true;
+  std::string running = ProgramOf(pid);
+  return running.empty() || running == std::filesystem::path(program).filename().string();
+}
+
+std::optional<std::string> ReadLock(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  text.resize(kLongestLock);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+// Whether the lock `file` (when there is one) holds the device; a stale one is removed.
+bool LockHolds(const std::filesystem::path& file) {
+  std::optional<std::string> text = ReadLock(file);
+  if (!text) return false;
+  std::optional<long> owner = LockOwner(*text);
+  if (!owner) return true;
+  if (OwnerRuns(*owner, LockProgram(*text))) return true;
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  return false;
+}
+
+}  // namespace
+
+std::string LockFileName(const std::string& devicePath) {
+  std::string name = devicePath;
+  if (name.rfind("/dev/", 0) == 0) name.erase(0, 5);
+  std::replace(name.begin(), name.end(), '/', '_');
+  return "LCK.." + name;
+}
+
+std::optional<long> LockOwner(std::string_view lockText) {
+  if (std::optional<long> pid = AsciiOwner(lockText)) return pid;
+  return BinaryOwner(lockText);
+}
+
+std::vector<std::filesystem::path> LockFolders() {
+  std::vector<std::filesystem::path> folders;
+  for (const char* candidate : {"/var/lock", "/run/lock"}) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::canonical(candidate, error);
+    if (error) continue;
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  return folders;
+}
+
+bool DeviceHeldElsewhere(const std::string& devicePath,
+                         const std::vector<std::filesystem::path>& lockFolders) {
+  std::string name = LockFileName(devicePath);
+  return std::any_of(lockFolders.begin(), lockFolders.end(),
+                     [&](const std::filesystem::path& folder) { return LockHolds(folder / name); });
+}
+
+}  // namespace zonbel

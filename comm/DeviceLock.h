@@ -1,0 +1,33 @@
+#pragma once
+// UUCP lock files, the way serial programs share a device: a file LCK..<device> in the lock
+// folder holding the owner's process id. QSerialPort keeps its own lock file of that name, but
+// it takes over a lock whose text is not in its own format (the "      1234" of minicom and
+// lockdev) even while that program runs, and a root process opening the device under another
+// name is not refused at all. So the line reads the lock itself before it opens a device.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zonbel {
+
+// "LCK..ttyACM0" for /dev/ttyACM0, "LCK..pts_3" for /dev/pts/3: the path without "/dev/",
+// every "/" turned into "_", as QSerialPort and other serial programs name it.
+std::string LockFileName(const std::string& devicePath);
+
+// The owner's process id in a lock file's text: ten-column ASCII ("      1234\n"), QSerialPort's
+// lines ("1234\nprogram\nhost\n...") or a 4-byte binary number. None when it holds none.
+std::optional<long> LockOwner(std::string_view lockText);
+
+// The folders where serial programs keep their lock files (/var/lock, /run/lock).
+std::vector<std::filesystem::path> LockFolders();
+
+// Whether another process, still running, holds `devicePath` (this process counts too: its
+// own second opening is refused as well). A lock whose owner is gone is removed, so that the
+// opening takes it over. A lock whose text names no owner counts as held: it may be one that
+// another program is writing at this very moment.
+bool DeviceHeldElsewhere(const std::string& devicePath,
+                         const std::vector<std::filesystem::path>& lockFolders = LockFolders());
+
+}  // namespace zonbel

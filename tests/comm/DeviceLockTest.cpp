@@ -1,0 +1,96 @@
+// Lock files of serial devices: their names, their owners, and which of them hold a device.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "comm/DeviceLock.h"
+#include "tests/comm/OtherProcess.h"
+#include "tests/comm/TempDir.h"
+
+namespace zonbel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DeviceLock, NamesTheDeviceAsOtherSerialProgramsDo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/dev/ttyACM0", "LCK..ttyACM0"},
+      {"/dev/ttyS0", "LCK..ttyS0"},
+      {"/dev/pts/3", "LCK..pts_3"},
+      {"/tmp/zonbel/COM2", "LCK.._tmp_zonbel_COM2"},
+  };
+  for (const auto& [device, name] : cases) EXPECT_EQ(LockFileName(device), name) << device;
+}
+
+TEST(DeviceLock, ReadsTheOwnerInEveryFormatSerialProgramsWrite) {
+  const std::pair<std::string, std::optional<long>> cases[] = {
+      {"      1234\n", 1234},                             // ten columns, minicom and lockdev
+      {"1234\n", 1234},                                   // plain line
+      {"4321\nzonbel\nhost\nboot-id\n", 4321},            // QSerialPort's own
+      {std::string("\x39\x30\x00\x00", 4), 12345},        // a 4-byte binary number
+      {"", std::nullopt},
+      {"\n", std::nullopt},
+      {"     0\n", std::nullopt},
+      {"-12\n", std::nullopt},
+      {"12ab\n", std::nullopt},
+      {"99999999999999999999\n", std::nullopt},           // far beyond any process id
+  };
+  for (const auto& [text, owner] : cases) EXPECT_EQ(LockOwner(text), owner) << text;
+}
+
+// A lock folder of the test's own, with the lock of one device in it.
+struct LockFolder : ::testing::Test {
+  void writeLock(const std::string& text) {
+    std::ofstream(lockFile(), std::ios::binary) << text;
+  }
+  fs::path lockFile() const { return folder.path() / "LCK..ttyACM0"; }
+  bool held() { return DeviceHeldElsewhere("/dev/ttyACM0", {folder.path()}); }
+
+  test::TempDir folder;
+};
+
+TEST_F(LockFolder, NoLockLeavesTheDeviceFree) { EXPECT_FALSE(held()); }
+
+TEST_F(LockFolder, ARunningOwnerHoldsTheDeviceAndKeepsItsLock) {
+  test::OtherProcess other;
+  for (const std::string& text : {std::to_string(other.pid()) + "\n",
+                                  "      " + std::to_string(other.pid()) + "\n",
+                                  std::to_string(::getpid()) + "\n"}) {
+    writeLock(text);
+    EXPECT_TRUE(held()) << text;
+    EXPECT_TRUE(fs::exists(lockFile()));
+  }
+}
+
+TEST_F(LockFolder, AnEndedOwnersLockIsRemoved) {
+  writeLock("      " + std::to_string(test::EndedProcessId()) + "\n");
+  EXPECT_FALSE(held());
+  EXPECT_FALSE(fs::exists(lockFile()));
+}
+
+TEST_F(LockFolder, ALockWithNoOwnerInItHoldsTheDevice) {
+  writeLock("");
+  EXPECT_TRUE(held());
+  EXPECT_TRUE(fs::exists(lockFile()));
+}
+
+TEST_F(LockFolder, AQtLockWhoseNumberNowBelongsToAnotherProgramIsStale) {
+  writeLock(std::to_string(::getpid()) + "\nsome_other_program\nhost\n");
+  EXPECT_FALSE(held());
+  writeLock(std::to_string(::getpid()) + "\n" + fs::read_symlink("/proc/self/exe").string() +
+            "\nhost\n");
+  EXPECT_TRUE(held());
+}
+
+TEST_F(LockFolder, EveryFolderIsLookedIn) {
+  test::TempDir second;
+  test::OtherProcess other;
+  std::ofstream(second.path() / "LCK..ttyACM0") << other.pid() << "\n";
+  EXPECT_TRUE(DeviceHeldElsewhere("/dev/ttyACM0", {folder.path(), second.path()}));
+}
+
+}  // namespace
+}  // namespace zonbel
