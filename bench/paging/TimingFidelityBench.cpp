@@ -6,8 +6,9 @@
 // sequence plus the countdown), dial to the time-out's carriage return (29.7 s + 220 ms), and
 // that carriage return to the re-arm's "AT" (110 ms + 1 s). Prints the median and the worst
 // error of each beside the goals; it is no test.
-//   timing_fidelity_bench [--cycles N=20] [--minutes M=0] [--load N=0]
-//   (--load runs N busy processes meanwhile)
+//   timing_fidelity_bench [--cycles N=20] [--minutes M=0] [--load N=0] [--reference 1]
+//   (--load runs N busy processes meanwhile; --reference 1 plays the same cycles against a
+//   bare responder with exact deadlines instead of the program: the machine's own floor)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "bench/paging/ExactReference.h"
 #include "bench/paging/StampingModem.h"
 #include "bench/ui/BenchApplication.h"
 #include "comm/QtSerialLine.h"
@@ -44,6 +46,7 @@ struct Options {
   int cycles = 20;
   int minutes = 0;
   int load = 0;
+  bool reference = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -53,6 +56,7 @@ Options parse(int argc, char** argv) {
     if (std::strcmp(argv[i], "--cycles") == 0) options.cycles = value;
     else if (std::strcmp(argv[i], "--minutes") == 0) options.minutes = value;
     else if (std::strcmp(argv[i], "--load") == 0) options.load = value;
+    else if (std::strcmp(argv[i], "--reference") == 0) options.reference = value != 0;
   }
   return options;
 }
@@ -136,10 +140,40 @@ void stopLoad(const std::vector<pid_t>& busy) {
   for (pid_t child : busy) ::waitpid(child, nullptr, 0);
 }
 
-}  // namespace
+void printHeading(const Options& options, const char* what) {
+  std::printf("%d cycles, %d minute(s) to wait, %d busy processes, %s\n", options.cycles,
+              options.minutes, options.load, what);
+}
 
-int main(int argc, char** argv) {
-  const Options options = parse(argc, argv);
+int finish(bool played, const Delays& delays) {
+  if (!played) {
+    std::fprintf(stderr, "a step of the cycle did not come\n");
+    return 1;
+  }
+  report(delays);
+  return 0;
+}
+
+int runReference(const Options& options) {
+  char pattern[] = "/tmp/zonbel-timing-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(pattern);
+  bool played = false;
+  Delays delays;
+  {
+    StampingModem modem(folder / "COM2");
+    if (!modem.ok()) return 1;
+    const pid_t responder = zonbel::bench::StartExactReference((folder / "COM2").string(), options.minutes);
+    const std::vector<pid_t> busy = startLoad(options.load);
+    played = playCycles(modem, options, delays);
+    stopLoad(busy);
+    stopLoad({responder});
+  }
+  std::filesystem::remove_all(folder);
+  printHeading(options, "exact-deadline reference");
+  return finish(played, delays);
+}
+
+int runProgram(int argc, char** argv, const Options& options) {
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qapp(argc, argv);
   zonbel::QtEventLoop loop;
@@ -168,12 +202,13 @@ int main(int argc, char** argv) {
   loop.exec();
   script.join();
   stopLoad(busy);
-  std::printf("%d cycles, %d minute(s) to wait, %d busy processes, platform %s\n", options.cycles,
-              options.minutes, options.load, qPrintable(QGuiApplication::platformName()));
-  if (!played) {
-    std::fprintf(stderr, "the program missed a step of the cycle\n");
-    return 1;
-  }
-  report(delays);
-  return 0;
+  printHeading(options, qPrintable("the program, platform " + QGuiApplication::platformName()));
+  return finish(played, delays);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  return options.reference ? runReference(options) : runProgram(argc, argv, options);
 }
