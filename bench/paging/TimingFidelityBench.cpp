@@ -84,6 +84,8 @@ bool playCycles(StampingModem& modem, const Options& options, Delays& delays) {
   const auto limit = std::chrono::seconds(options.minutes * 60 + 40);
   SentLine line;
   if (!modem.next(isArm, line, limit)) return false;  // watching has begun
+  // The first ring comes once the window has settled into watching, as a real one would.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   for (int cycle = 0; cycle < options.cycles; ++cycle) {
     const Micros ring = modem.reply("RING");
     if (!modem.next(isDial, line, limit)) return false;
