@@ -60,9 +60,20 @@ std::tm QtEventLoop::localTime() const {
 EventLoop::TimerId QtEventLoop::startTimer(Millis interval, bool repeating, Callback callback,
                                            std::string) {
   TimerId id = nextId_++;
-  timers_[id] = Timer{monotonicNow() + interval, interval, repeating, std::move(callback)};
+  timers_[id] = Timer{startingPoint() + interval, interval, repeating, std::move(callback)};
   arm();
   return id;
+}
+
+std::chrono::nanoseconds QtEventLoop::startingPoint() const {
+  if (moments_.empty() || moments_.back() == kUnknown) return monotonicNow();
+  return moments_.back();
+}
+
+void QtEventLoop::dispatchAt(std::chrono::nanoseconds moment, const Callback& callback) {
+  moments_.push_back(moment);
+  dispatch(callback);  // noexcept: the moment is always taken off again
+  moments_.pop_back();
 }
 
 void QtEventLoop::stopTimer(TimerId id) {
@@ -110,6 +121,7 @@ void QtEventLoop::fireDue() {
   }
   Timer& timer = found->second;
   Callback callback = timer.callback;
+  const std::chrono::nanoseconds moment = timer.due;
   if (timer.repeating) {
     // The next tick keeps the rhythm; ticks missed while a handler ran are dropped.
     timer.due += timer.interval;
@@ -119,12 +131,13 @@ void QtEventLoop::fireDue() {
   }
   // Armed before the handler runs, so that a nested loop inside it sees the next timer.
   arm();
-  dispatch(callback);
+  dispatchAt(moment, callback);
 }
 
 void QtEventLoop::post(Callback callback, std::string) {
   QMetaObject::invokeMethod(
-      &context_, [this, callback = std::move(callback)] { dispatch(callback); },
+      &context_,
+      [this, moment = startingPoint(), callback = std::move(callback)] { dispatchAt(moment, callback); },
       Qt::QueuedConnection);
 }
 
@@ -133,8 +146,12 @@ bool QtEventLoop::runUntil(const std::function<bool()>& done) {
   if (quitRequested_) return false;
   QEventLoop loop;
   waits_.push_back(NestedWait{&done, &loop});
+  moments_.push_back(kUnknown);  // what the nested loop handles brings its own moments
   loop.exec();
+  moments_.pop_back();
   waits_.pop_back();
+  // The handler that waited goes on now, not at its event's moment.
+  if (!moments_.empty()) moments_.back() = monotonicNow();
   return done();
 }
 

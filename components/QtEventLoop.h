@@ -6,6 +6,13 @@
 // kernel never ends such a deadline early and ends it within its timer slack (50 us) late,
 // so each due time costs one wake-up and no tick comes early. Qt's own timers count in
 // milliseconds and wake up to one early, then again.
+//
+// A handler runs at the moment of its event: a timer's due time, or the moment a call was
+// posted. A timer it starts counts from that moment, so in a chain of timers and posted calls
+// (a reply, a pause, a cancel, a pause, a countdown) the lateness of one wake-up does not add
+// to the next, and a handler that waits on the window system does not push its timers back.
+// Where the event's moment is unknown (serial data, input) and after a nested wait, timers
+// count from now.
 #include <QObject>
 #include <memory>
 #include <unordered_map>
@@ -53,6 +60,9 @@ class QtEventLoop final : public EventLoop {
     Callback callback;
   };
   static std::chrono::nanoseconds monotonicNow();
+  // Where a timer started now counts from: the running handler's moment, or now.
+  std::chrono::nanoseconds startingPoint() const;
+  void dispatchAt(std::chrono::nanoseconds moment, const Callback& callback);
   // Sets the kernel timer to the earliest due time, or disarms it when no timer is on.
   void arm();
   // Runs the earliest timer that is due; the next one follows from the loop.
@@ -66,6 +76,9 @@ class QtEventLoop final : public EventLoop {
   TimerId nextId_ = 1;
   std::unordered_map<TimerId, Timer> timers_;
   std::vector<NestedWait> waits_;
+  // The moments of the handlers running, innermost last; kUnknown where it is not known.
+  static constexpr std::chrono::nanoseconds kUnknown{-1};
+  std::vector<std::chrono::nanoseconds> moments_;
   bool quitRequested_ = false;
 };
 

@@ -1,9 +1,11 @@
 // The event loop on Qt, in real time: timers run in the order they are due and never before
-// their due time, a stopped timer stays silent even when it was due at the same moment, and
-// timers go on inside a nested wait that a timer's own handler runs.
+// their due time, a stopped timer stays silent even when it was due at the same moment, timers
+// go on inside a nested wait that a timer's own handler runs, and a timer started by a handler
+// counts from its event's moment, or from the end of a nested wait.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <string>
 #include <vector>
 
 #include "components/QtEventLoop.h"
@@ -61,6 +63,44 @@ TEST(QtEventLoop, TimersGoOnInsideANestedWaitOfATimersHandler) {
   ASSERT_TRUE(loop.runUntil([&] { return waited; }));
   loop.stopTimer(ticker);
   EXPECT_GE(ticks, 3);
+}
+
+void spin(QtEventLoop& loop, Millis span) {
+  const Millis until = loop.now() + span;
+  while (loop.now() < until) {
+  }
+}
+
+// A handler due at 10 ms works for 20 ms, then starts 30 ms (and posts a call that starts
+// 31 ms): both count from 10 ms and so come before a timer due at 45 ms.
+TEST(QtEventLoop, ATimerStartedByAHandlerCountsFromItsEventsMoment) {
+  QtEventLoop loop;
+  std::vector<std::string> order;
+  loop.startTimer(Millis(10), false, [&] {
+    spin(loop, Millis(20));
+    loop.startTimer(Millis(30), false, [&] { order.push_back("started by the handler"); });
+    loop.post([&] {
+      loop.startTimer(Millis(31), false, [&] { order.push_back("started by its posted call"); });
+    });
+  });
+  loop.startTimer(Millis(45), false, [&] { order.push_back("due at 45 ms"); });
+  ASSERT_TRUE(loop.runUntil([&] { return order.size() == 3; }));
+  EXPECT_EQ(order, (std::vector<std::string>{"started by the handler", "started by its posted call",
+                                             "due at 45 ms"}));
+}
+
+TEST(QtEventLoop, AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait) {
+  QtEventLoop loop;
+  bool waitOver = false;
+  Millis waited{}, fired{};
+  loop.startTimer(Millis(20), false, [&] { waitOver = true; });
+  loop.startTimer(Millis(1), false, [&] {
+    loop.runUntil([&] { return waitOver; });
+    waited = loop.now();
+    loop.startTimer(Millis(10), false, [&] { fired = loop.now(); });
+  });
+  ASSERT_TRUE(loop.runUntil([&] { return fired != Millis{}; }));
+  EXPECT_GE(fired - waited, Millis(10));
 }
 
 }  // namespace
