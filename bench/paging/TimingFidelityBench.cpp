@@ -41,6 +41,7 @@ using zonbel::bench::SentLine;
 
 constexpr double kGoalMedianMs = 0.5;
 constexpr double kGoalWorstMs = 3.0;
+constexpr std::chrono::milliseconds kBusyAfterDial{500};
 
 struct Options {
   int cycles = 20;
@@ -90,6 +91,9 @@ bool playCycles(StampingModem& modem, const Options& options, Delays& delays) {
     const Micros ring = modem.reply("RING");
     if (!modem.next(isDial, line, limit)) return false;
     delays.add("ring to dial", countdown, seconds(ring, line.at));
+    // A modem hears a busy tone a while after dialling, never at once: the reply does not come
+    // while the program is still busy with the dial's own window changes.
+    std::this_thread::sleep_for(kBusyAfterDial);
     const Micros busy = modem.reply("BUSY");
     if (!modem.next(isBareReturn, line, limit)) return false;
     delays.add("busy to cancel CR", 0.22, seconds(busy, line.at));
