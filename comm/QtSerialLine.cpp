@@ -94,6 +94,7 @@ void QtSerialLine::write(std::string_view bytes) {
   // QSerialPort only queues until the loop comes round again, which may be after a repaint:
   // the bytes go to the device now, so a time-out started next counts from their leaving.
   port_->flush();
+  loop_.outputLeft();
 }
 
 void QtSerialLine::readArrived() {

@@ -76,6 +76,10 @@ void QtEventLoop::dispatchAt(std::chrono::nanoseconds moment, const Callback& ca
   moments_.pop_back();
 }
 
+void QtEventLoop::outputLeft() {
+  if (!moments_.empty()) moments_.back() = monotonicNow();
+}
+
 void QtEventLoop::stopTimer(TimerId id) {
   if (timers_.erase(id) > 0) arm();
 }

@@ -11,8 +11,8 @@
 // posted. A timer it starts counts from that moment, so in a chain of timers and posted calls
 // (a reply, a pause, a cancel, a pause, a countdown) the lateness of one wake-up does not add
 // to the next, and a handler that waits on the window system does not push its timers back.
-// Where the event's moment is unknown (serial data, input) and after a nested wait, timers
-// count from now.
+// Where the event's moment is unknown (serial data, input), after a nested wait and after
+// output has left (a time-out counts from the bytes), timers count from now.
 #include <QObject>
 #include <memory>
 #include <unordered_map>
@@ -41,6 +41,7 @@ class QtEventLoop final : public EventLoop {
   bool runUntil(const std::function<bool()>& done) override;
   void quit() override;
   bool quitRequested() const override { return quitRequested_; }
+  void outputLeft() override;
 
   // Runs the main loop until quit(); returns the exit code.
   int exec();

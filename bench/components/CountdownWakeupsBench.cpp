@@ -49,7 +49,8 @@ struct Wakeups {
   double process;     // per second, every thread
 };
 
-// Counts the wake-ups while `seconds` pass with the loop running.
+// Counts the wake-ups while `seconds` pass with the loop running. Both sides start half-way
+// between two ticks, so the end of the span never falls together with a tick.
 template <class RunFor>
 Wakeups count(int seconds, RunFor runFor) {
   const long before = threadWakeups();
@@ -75,7 +76,7 @@ Wakeups bareWindow(int argc, char** argv, int seconds) {
   });
   tick.start(1000);
   QEventLoop settle;
-  QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+  QTimer::singleShot(2500, &settle, &QEventLoop::quit);
   settle.exec();
   return count(seconds, [](std::chrono::seconds span) {
     QEventLoop loop;
@@ -99,7 +100,7 @@ Wakeups programCountdown(int argc, char** argv, int seconds) {
   form.Minutes.setText("99");
   loop.dispatch([&] { form.ApdModem1ModemRing(); });
   // The ring's burst timer stops by itself within ten seconds; then the countdown alone runs.
-  zonbel::test::RunFor(loop, zonbel::Millis(11000));
+  zonbel::test::RunFor(loop, zonbel::Millis(11500));
   return count(seconds, [&](std::chrono::seconds span) { zonbel::test::RunFor(loop, span); });
 }
 

@@ -80,30 +80,35 @@ struct Delays {
 };
 
 // The script the modem side plays, cycle by cycle; false when the program missed a step.
+bool missed(int cycle, const char* step) {
+  std::fprintf(stderr, "cycle %d: no %s in time\n", cycle + 1, step);
+  return false;
+}
+
 bool playCycles(StampingModem& modem, const Options& options, Delays& delays) {
   const double countdown = options.minutes * 60 + 2;
   const auto limit = std::chrono::seconds(options.minutes * 60 + 40);
   SentLine line;
-  if (!modem.next(isArm, line, limit)) return false;  // watching has begun
+  if (!modem.next(isArm, line, limit)) return missed(-1, "first AT");  // watching has begun
   // The first ring comes once the window has settled into watching, as a real one would.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   for (int cycle = 0; cycle < options.cycles; ++cycle) {
     const Micros ring = modem.reply("RING");
-    if (!modem.next(isDial, line, limit)) return false;
+    if (!modem.next(isDial, line, limit)) return missed(cycle, "dial");
     delays.add("ring to dial", countdown, seconds(ring, line.at));
     // A modem hears a busy tone a while after dialling, never at once: the reply does not come
     // while the program is still busy with the dial's own window changes.
     std::this_thread::sleep_for(kBusyAfterDial);
     const Micros busy = modem.reply("BUSY");
-    if (!modem.next(isBareReturn, line, limit)) return false;
+    if (!modem.next(isBareReturn, line, limit)) return missed(cycle, "cancel CR");
     delays.add("busy to cancel CR", 0.22, seconds(busy, line.at));
-    if (!modem.next(isDial, line, limit)) return false;
+    if (!modem.next(isDial, line, limit)) return missed(cycle, "redial");
     delays.add("busy to redial", countdown + 0.33, seconds(busy, line.at));
     const Micros dial = line.at;
-    if (!modem.next(isBareReturn, line, limit)) return false;
+    if (!modem.next(isBareReturn, line, limit)) return missed(cycle, "time-out CR");
     delays.add("dial to time-out CR", 29.92, seconds(dial, line.at));
     const Micros timedOut = line.at;
-    if (!modem.next(isArm, line, limit)) return false;
+    if (!modem.next(isArm, line, limit)) return missed(cycle, "re-arm AT");
     delays.add("time-out CR to re-arm AT", 1.11, seconds(timedOut, line.at));
     std::fprintf(stderr, "cycle %d of %d done\n", cycle + 1, options.cycles);
     // Let the ring burst end, as it would between two real calls.

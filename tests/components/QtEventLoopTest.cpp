@@ -1,7 +1,7 @@
 // The event loop on Qt, in real time: timers run in the order they are due and never before
 // their due time, a stopped timer stays silent even when it was due at the same moment, timers
 // go on inside a nested wait that a timer's own handler runs, and a timer started by a handler
-// counts from its event's moment, or from the end of a nested wait.
+// counts from its event's moment, or from the end of a nested wait or of its output.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -87,6 +87,19 @@ TEST(QtEventLoop, ATimerStartedByAHandlerCountsFromItsEventsMoment) {
   ASSERT_TRUE(loop.runUntil([&] { return order.size() == 3; }));
   EXPECT_EQ(order, (std::vector<std::string>{"started by the handler", "started by its posted call",
                                              "due at 45 ms"}));
+}
+
+TEST(QtEventLoop, AfterOutputHasLeftAHandlersTimersCountFromThen) {
+  QtEventLoop loop;
+  Millis sent{}, fired{};
+  loop.startTimer(Millis(5), false, [&] {
+    spin(loop, Millis(10));
+    loop.outputLeft();
+    sent = loop.now();
+    loop.startTimer(Millis(10), false, [&] { fired = loop.now(); });
+  });
+  ASSERT_TRUE(loop.runUntil([&] { return fired != Millis{}; }));
+  EXPECT_GE(fired - sent, Millis(10));
 }
 
 TEST(QtEventLoop, AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait) {
