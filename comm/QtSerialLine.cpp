@@ -96,6 +96,10 @@ bool QtSerialLine::isOpen() const { return port_->isOpen(); }
 void QtSerialLine::write(std::string_view bytes) {
   if (!isOpen()) return;
   port_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  // QSerialPort only queues until the loop comes round again, which may be after a repaint:
+  // the bytes go to the device now, so a time-out started next counts from their leaving.
+  port_->flush();
+  loop_.outputLeft();
 }
 
 void QtSerialLine::readArrived() {

@@ -39,6 +39,9 @@ class EventLoop {
   // Tells every level of the loop to end: the main loop returns, nested waits give false.
   virtual void quit() = 0;
   virtual bool quitRequested() const = 0;
+  // Output has just left the program (bytes to the modem): a time-out started next counts
+  // from now, not from the moment of the event being handled.
+  virtual void outputLeft() {}
 
   // The one dispatch point: every event reaches its handler through here. A failure that
   // leaves the handler is shown with the exception display and the loop goes on.

@@ -1,17 +1,52 @@
 #include "QtEventLoop.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QTimer>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string>
 
 namespace zonbel {
 
-QtEventLoop::QtEventLoop() { clock_.start(); }
+namespace {
 
-QtEventLoop::~QtEventLoop() = default;
+timespec timespecOf(std::chrono::nanoseconds instant) {
+  using namespace std::chrono;
+  const seconds whole = duration_cast<seconds>(instant);
+  return timespec{static_cast<time_t>(whole.count()),
+                  static_cast<long>(duration_cast<nanoseconds>(instant - whole).count())};
+}
 
-Millis QtEventLoop::now() const { return Millis(clock_.elapsed()); }
+}  // namespace
+
+QtEventLoop::QtEventLoop() : start_(monotonicNow()) {
+  timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (timerFd_ < 0)
+    throw std::runtime_error(std::string("No kernel timer for the event loop: ") + std::strerror(errno));
+}
+
+QtEventLoop::~QtEventLoop() {
+  notifier_.reset();
+  ::close(timerFd_);
+}
+
+std::chrono::nanoseconds QtEventLoop::monotonicNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+Millis QtEventLoop::now() const {
+  return std::chrono::duration_cast<Millis>(monotonicNow() - start_);
+}
 
 std::time_t QtEventLoop::wallTime() const { return std::time(nullptr); }
 
@@ -22,68 +57,91 @@ std::tm QtEventLoop::localTime() const {
   return broken;
 }
 
-std::chrono::nanoseconds QtEventLoop::preciseNow() const {
-  return std::chrono::nanoseconds(clock_.nsecsElapsed());
-}
-
 EventLoop::TimerId QtEventLoop::startTimer(Millis interval, bool repeating, Callback callback,
                                            std::string) {
   TimerId id = nextId_++;
-  auto qtimer = std::make_unique<QTimer>();
-  // Coarse timers were measured 0.46 s late on 10 s; the countdown needs the second exact.
-  qtimer->setTimerType(Qt::PreciseTimer);
-  qtimer->setSingleShot(true);
-  QObject::connect(qtimer.get(), &QTimer::timeout, &context_, [this, id] { fire(id); });
-  Timer& timer = timers_[id] = Timer{preciseNow() + interval, interval, repeating,
-                                     std::move(callback), std::move(qtimer)};
-  arm(timer);
+  timers_[id] = Timer{startingPoint() + interval, interval, repeating, std::move(callback)};
+  arm();
   return id;
 }
 
-void QtEventLoop::arm(Timer& timer) {
-  using namespace std::chrono;
-  nanoseconds left = timer.due - preciseNow();
-  if (left < nanoseconds(0)) left = nanoseconds(0);
-  // Far from due: aim early by more than the kernel's slack. Near: the last hop, rounded up.
-  nanoseconds aim = left > milliseconds(20) ? left - left / 500 - milliseconds(1) : left;
-  timer.qtimer->start(static_cast<int>(ceil<milliseconds>(aim).count()));
+std::chrono::nanoseconds QtEventLoop::startingPoint() const {
+  if (moments_.empty() || moments_.back() == kUnknown) return monotonicNow();
+  return moments_.back();
 }
 
-void QtEventLoop::fire(TimerId id) {
-  using namespace std::chrono;
+void QtEventLoop::dispatchAt(std::chrono::nanoseconds moment, const Callback& callback) {
+  moments_.push_back(moment);
+  dispatch(callback);  // noexcept: the moment is always taken off again
+  moments_.pop_back();
+}
+
+void QtEventLoop::outputLeft() {
+  if (!moments_.empty()) moments_.back() = monotonicNow();
+}
+
+void QtEventLoop::stopTimer(TimerId id) {
+  if (timers_.erase(id) > 0) arm();
+}
+
+// Of the timers due at one instant, the one started first.
+EventLoop::TimerId QtEventLoop::earliest() const {
+  TimerId first = 0;
+  for (const auto& [id, timer] : timers_) {
+    if (first == 0) {
+      first = id;
+      continue;
+    }
+    const Timer& best = timers_.at(first);
+    if (timer.due < best.due || (timer.due == best.due && id < first)) first = id;
+  }
+  return first;
+}
+
+void QtEventLoop::arm() {
+  // Made with the first timer: a loop may be made before the Qt application that it runs on.
+  if (!notifier_) {
+    notifier_ = std::make_unique<QSocketNotifier>(timerFd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { fireDue(); });
+  }
+  itimerspec setting{};
+  if (TimerId first = earliest(); first != 0) {
+    setting.it_value = timespecOf(timers_.at(first).due);
+    // A zero time would disarm the kernel timer: a deadline already past is 1 ns after zero.
+    if (setting.it_value.tv_sec == 0 && setting.it_value.tv_nsec == 0) setting.it_value.tv_nsec = 1;
+  }
+  ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &setting, nullptr);
+}
+
+void QtEventLoop::fireDue() {
+  std::uint64_t expirations = 0;
+  [[maybe_unused]] ssize_t got = ::read(timerFd_, &expirations, sizeof expirations);
+  const std::chrono::nanoseconds now = monotonicNow();
+  const TimerId id = earliest();
   auto found = timers_.find(id);
-  if (found == timers_.end()) return;
-  Timer& timer = found->second;
-  nanoseconds now = preciseNow();
-  if (timer.due - now > microseconds(500)) {
-    arm(timer);
+  if (found == timers_.end() || found->second.due > now) {
+    arm();
     return;
   }
+  Timer& timer = found->second;
   Callback callback = timer.callback;
+  const std::chrono::nanoseconds moment = timer.due;
   if (timer.repeating) {
     // The next tick keeps the rhythm; ticks missed while a handler ran are dropped.
     timer.due += timer.interval;
     if (timer.due <= now) timer.due = now + timer.interval;
-    arm(timer);
   } else {
-    // The QTimer is inside its own signal: let Qt delete it once the signal is over.
-    timer.qtimer.release()->deleteLater();
     timers_.erase(found);
   }
-  dispatch(callback);
-}
-
-void QtEventLoop::stopTimer(TimerId id) {
-  auto found = timers_.find(id);
-  if (found == timers_.end()) return;
-  found->second.qtimer->stop();
-  found->second.qtimer.release()->deleteLater();
-  timers_.erase(found);
+  // Armed before the handler runs, so that a nested loop inside it sees the next timer.
+  arm();
+  dispatchAt(moment, callback);
 }
 
 void QtEventLoop::post(Callback callback, std::string) {
   QMetaObject::invokeMethod(
-      &context_, [this, callback = std::move(callback)] { dispatch(callback); },
+      &context_,
+      [this, moment = startingPoint(), callback = std::move(callback)] { dispatchAt(moment, callback); },
       Qt::QueuedConnection);
 }
 
@@ -92,8 +150,12 @@ bool QtEventLoop::runUntil(const std::function<bool()>& done) {
   if (quitRequested_) return false;
   QEventLoop loop;
   waits_.push_back(NestedWait{&done, &loop});
+  moments_.push_back(kUnknown);  // what the nested loop handles brings its own moments
   loop.exec();
+  moments_.pop_back();
   waits_.pop_back();
+  // The handler that waited goes on now, not at its event's moment.
+  if (!moments_.empty()) moments_.back() = monotonicNow();
   return done();
 }
 

@@ -1,6 +1,18 @@
 #pragma once
-// The event loop on Qt's own loop: precise QTimers, queued calls and nested QEventLoops.
-#include <QElapsedTimer>
+// The event loop on Qt's own loop: timers, queued calls and nested QEventLoops.
+//
+// Every timer is due at an exact monotonic instant and they share one kernel timer, set to
+// the earliest due instant as an absolute deadline and watched by a socket notifier. The
+// kernel never ends such a deadline early and ends it within its timer slack (50 us) late,
+// so each due time costs one wake-up and no tick comes early. Qt's own timers count in
+// milliseconds and wake up to one early, then again.
+//
+// A handler runs at the moment of its event: a timer's due time, or the moment a call was
+// posted. A timer it starts counts from that moment, so in a chain of timers and posted calls
+// (a reply, a pause, a cancel, a pause, a countdown) the lateness of one wake-up does not add
+// to the next, and a handler that waits on the window system does not push its timers back.
+// Where the event's moment is unknown (serial data, input), after a nested wait and after
+// output has left (a time-out counts from the bytes), timers count from now.
 #include <QObject>
 #include <memory>
 #include <unordered_map>
@@ -9,7 +21,7 @@
 #include "EventLoop.h"
 
 class QEventLoop;
-class QTimer;
+class QSocketNotifier;
 
 namespace zonbel {
 
@@ -29,6 +41,7 @@ class QtEventLoop final : public EventLoop {
   bool runUntil(const std::function<bool()>& done) override;
   void quit() override;
   bool quitRequested() const override { return quitRequested_; }
+  void outputLeft() override;
 
   // Runs the main loop until quit(); returns the exit code.
   int exec();
@@ -41,24 +54,32 @@ class QtEventLoop final : public EventLoop {
     const std::function<bool()>* done;
     QEventLoop* loop;
   };
-  // The kernel lets a poll() wake up to 0.1 % late (29.7 s came 30 ms late), so a timer is
-  // aimed a little early and then finished with a short hop to its exact due time.
   struct Timer {
-    std::chrono::nanoseconds due;
+    std::chrono::nanoseconds due;  // on the monotonic clock
     Millis interval;
     bool repeating;
     Callback callback;
-    std::unique_ptr<QTimer> qtimer;
   };
-  std::chrono::nanoseconds preciseNow() const;
-  void arm(Timer& timer);
-  void fire(TimerId id);
+  static std::chrono::nanoseconds monotonicNow();
+  // Where a timer started now counts from: the running handler's moment, or now.
+  std::chrono::nanoseconds startingPoint() const;
+  void dispatchAt(std::chrono::nanoseconds moment, const Callback& callback);
+  // Sets the kernel timer to the earliest due time, or disarms it when no timer is on.
+  void arm();
+  // Runs the earliest timer that is due; the next one follows from the loop.
+  void fireDue();
+  TimerId earliest() const;
 
-  QElapsedTimer clock_;
+  std::chrono::nanoseconds start_;
   QObject context_;
+  int timerFd_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
   TimerId nextId_ = 1;
   std::unordered_map<TimerId, Timer> timers_;
   std::vector<NestedWait> waits_;
+  // The moments of the handlers running, innermost last; kUnknown where it is not known.
+  static constexpr std::chrono::nanoseconds kUnknown{-1};
+  std::vector<std::chrono::nanoseconds> moments_;
   bool quitRequested_ = false;
 };
 

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -124,10 +124,10 @@ void mirrorMemo(Memo& memo, QPlainTextEdit& widget, EventLoop& loop) {
   });
 }
 
-void mirrorListBox(ListBox& list, QListView& widget) {
+void mirrorListBox(ListBox& list, QAbstractItemView& widget) {
   auto* lines = dynamic_cast<LogListModel*>(widget.model());
   if (!lines) throw ProgramError("The list " + list.Name() + " has no log model");
-  follow(list, widget, [&list, lines](QListView& target) {
+  follow(list, widget, [&list, lines](QAbstractItemView& target) {
     lines->showLines(list.Items(), target.font());
     target.scrollToTop();
   });
@@ -156,7 +156,7 @@ void MirrorControl(Control& control, QWidget& widget, const MirrorServices& serv
   else if (auto* memo = dynamic_cast<Memo*>(&control))
     mirrorMemo(*memo, widgetAs<QPlainTextEdit>(control, widget), services.loop);
   else if (auto* list = dynamic_cast<ListBox*>(&control))
-    mirrorListBox(*list, widgetAs<QListView>(control, widget));
+    mirrorListBox(*list, widgetAs<QAbstractItemView>(control, widget));
   else
     throw ProgramError("No mirror for the control " + control.Name());
 }

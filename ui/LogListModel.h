@@ -1,6 +1,7 @@
 #pragma once
-// The log window's lines as a list model over the list box's own string list: nothing is
-// copied, and every row has the same size, so a view shows a million lines at once.
+// The log window's lines as a list model over a copy of the list box's lines, which shares
+// their store: nothing is copied line by line, and every row has the same size, so a view
+// shows a million lines at once.
 #include <QAbstractListModel>
 #include <QFont>
 #include <QSize>
@@ -13,7 +14,7 @@ class LogListModel : public QAbstractListModel {
  public:
   LogListModel(int rowHeight, QObject* parent);
 
-  // Shows `lines`, which must stay alive while shown. Every row is as wide as the widest of
+  // Shows `lines` as they are now. Every row is as wide as the widest of
   // the first and the longest line in `font`, so no line is elided.
   void showLines(const StringList& lines, const QFont& font);
 
@@ -24,7 +25,7 @@ class LogListModel : public QAbstractListModel {
   int widestWidth(const StringList& lines, const QFont& font) const;
 
   int rowHeight_;
-  const StringList* lines_ = nullptr;
+  StringList lines_;
   QSize rowSize_;
 };
 

@@ -30,10 +30,9 @@ LogWindow::LogWindow(QWidget* parent)
 }
 
 void LogWindow::addList() {
-  list_ = new QListView(this);
+  list_ = new LogListView(kItemHeight, this);
   list_->setObjectName(QStringLiteral("ListBox1"));
   list_->setGeometry(kListPlace);
-  list_->setUniformItemSizes(true);
   list_->setTextElideMode(Qt::ElideNone);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

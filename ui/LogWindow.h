@@ -1,11 +1,11 @@
 #pragma once
 // The log window: a list of the call log's lines and an OK button, on the highlight colour.
 // Its widgets bear the names of the log form's controls (ListBox1, BitBtn2).
-#include <QListView>
 #include <QPushButton>
 
 #include "ui/ClassicDialog.h"
 #include "ui/LogListModel.h"
+#include "ui/LogListView.h"
 
 namespace zonbel::ui {
 
@@ -13,7 +13,7 @@ class LogWindow : public ClassicDialog {
  public:
   explicit LogWindow(QWidget* parent = nullptr);
 
-  QListView& list() { return *list_; }
+  LogListView& list() { return *list_; }
   LogListModel& lines() { return *lines_; }
 
  protected:
@@ -24,7 +24,7 @@ class LogWindow : public ClassicDialog {
   void addList();
   void addOkButton();
 
-  QListView* list_ = nullptr;
+  LogListView* list_ = nullptr;
   LogListModel* lines_ = nullptr;
 };
 

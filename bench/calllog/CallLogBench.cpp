@@ -1,7 +1,14 @@
-// What the call log costs: time per AddLogEntry and memory per line at 10^5 and 10^6 lines.
-// Prints figures; it is no test.
+// What the call log costs from 10^5 to 10^7 lines: time per AddLogEntry, memory per line, the
+// process's peak memory, and the copy the log window takes of it at each opening (time and
+// memory). Each size runs in a process of its own, so each peak is that size's. Prints figures
+// beside their goals; it is no test.
+//   calllog_bench [most-lines=10000000]
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "calllog/CallLog.h"
@@ -10,29 +17,57 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using zonbel::test::ResidentKilobytes;
+
+constexpr double kGoalCopyBytesPerLine = 8;
+
+double perLine(long kilobytes, std::size_t lines) {
+  return static_cast<double>(kilobytes) * 1024.0 / static_cast<double>(lines);
+}
+
 void measure(std::size_t lines) {
   zonbel::VirtualEventLoop loop;
-  long before = zonbel::test::ResidentKilobytes();
-  auto start = std::chrono::steady_clock::now();
-  {
-    zonbel::CallLog log(loop);
-    const char* messages[] = {"Countdown Initiated", "Dialed Pager", "Busy, Reseting Timer",
-                              "User Hung-Up Before Trigger"};
-    for (std::size_t i = 0; i < lines; ++i) log.AddLogEntry(messages[i % 4]);
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    long after = zonbel::test::ResidentKilobytes();
-    double ns = std::chrono::duration<double, std::nano>(elapsed).count() / lines;
-    std::printf("%8zu lines: %6.1f ns per AddLogEntry, %6.1f bytes resident per line "
-                "(%6.1f bytes held per line)\n",
-                lines, ns, (after - before) * 1024.0 / lines,
-                static_cast<double>(log.Lines().Capacity()) / lines);
-  }
+  const long before = ResidentKilobytes();
+  zonbel::CallLog log(loop);
+  const char* messages[] = {"Countdown Initiated", "Dialed Pager", "Busy, Reseting Timer",
+                            "User Hung-Up Before Trigger"};
+  auto start = Clock::now();
+  for (std::size_t i = 0; i < lines; ++i) log.AddLogEntry(messages[i % 4]);
+  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                    static_cast<double>(lines);
+  const long filled = ResidentKilobytes();
+  // The log window's copy, as the Call Logging command takes it.
+  start = Clock::now();
+  zonbel::StringList copy = log.Lines();
+  const double copyMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const long copied = ResidentKilobytes();
+  std::printf("%9zu lines: %6.1f ns per AddLogEntry, %5.1f B resident per line (%5.1f B held), "
+              "peak %7.1f MB\n",
+              lines, ns, perLine(filled - before, lines),
+              static_cast<double>(log.Lines().Capacity()) / static_cast<double>(lines),
+              static_cast<double>(zonbel::test::PeakResidentKilobytes()) / 1024.0);
+  const double copyBytes = perLine(copied - filled, lines);
+  std::printf("%9s  the window's copy: %7.3f ms, %+5.2f B per line (goal < %.0f: %s)%s\n", "",
+              copyMs, copyBytes, kGoalCopyBytesPerLine,
+              copyBytes < kGoalCopyBytesPerLine ? "ok" : "MISSED",
+              copy.Count() == lines ? "" : "  WRONG COUNT");
 }
 
 }  // namespace
 
-int main() {
-  measure(100000);
-  measure(1000000);
+int main(int argc, char** argv) {
+  const std::size_t most = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000000u;
+  for (std::size_t lines = 100000; lines <= most; lines *= 10) {
+    std::fflush(stdout);
+    pid_t child = ::fork();
+    if (child == 0) {
+      measure(lines);
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
   return 0;
 }

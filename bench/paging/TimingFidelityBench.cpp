@@ -1,114 +1,225 @@
-// How exactly the program keeps its delays, in real time over a pseudo-terminal against the
-// modem simulator, measured on the simulator's clock: ring to dial (minutes x 60 + 2 s), busy
-// to redial (the 330 ms cancel sequence plus the same), dial to the time-out's carriage return
-// (29.7 s + 220 ms), and that carriage return to the re-arm's "AT" (110 ms + 1 s).
-// Prints the median and the worst error of each; it is no test.
-//   timing_fidelity_bench [cycles=20] [minutes=0]
-#include <QCoreApplication>
+// How exactly the program keeps its delays: the whole program, its windows shown (under X
+// where a display exists, else offscreen), on its real serial line to a pseudo-terminal whose
+// far end this bench serves as a modem from a thread of its own, stamping each line the
+// program sends in microseconds as it is read. Per cycle: ring to dial (minutes x 60 + 2 s),
+// busy to the dial-cancel's carriage return (220 ms), busy to the redial (the 330 ms cancel
+// sequence plus the countdown), dial to the time-out's carriage return (29.7 s + 220 ms), and
+// that carriage return to the re-arm's "AT" (110 ms + 1 s). Prints the median and the worst
+// error of each beside the goals; it is no test.
+//   timing_fidelity_bench [--cycles N=20] [--minutes M=0] [--load N=0] [--reference 1]
+//   (--load runs N busy processes meanwhile; --reference 1 plays the same cycles against a
+//   bare responder with exact deadlines instead of the program: the machine's own floor)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Program.h"
+#include "bench/paging/ExactReference.h"
+#include "bench/paging/StampingModem.h"
+#include "bench/ui/BenchApplication.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
-#include "tests/support/ModemSimProcess.h"
-#include "tests/support/QtWait.h"
-#include "tests/support/RecordingApplication.h"
+#include "ui/Windows.h"
 
 namespace {
 
-using zonbel::test::ModemSimProcess;
+using zonbel::bench::Micros;
+using zonbel::bench::StampingModem;
+using zonbel::bench::SentLine;
 
-struct Bench {
-  zonbel::QtEventLoop loop;
-  std::filesystem::path folder;
-  std::unique_ptr<ModemSimProcess> sim;
+constexpr double kGoalMedianMs = 0.5;
+constexpr double kGoalWorstMs = 3.0;
+constexpr std::chrono::milliseconds kBusyAfterDial{500};
 
-  bool waitFor(const std::function<bool()>& done, double seconds) {
-    return zonbel::test::WaitFor(loop, done, zonbel::Millis(static_cast<long>(seconds * 1000)));
+struct Options {
+  int cycles = 20;
+  int minutes = 0;
+  int load = 0;
+  bool reference = false;
+};
+
+Options parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const int value = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--cycles") == 0) options.cycles = value;
+    else if (std::strcmp(argv[i], "--minutes") == 0) options.minutes = value;
+    else if (std::strcmp(argv[i], "--load") == 0) options.load = value;
+    else if (std::strcmp(argv[i], "--reference") == 0) options.reference = value != 0;
   }
-  std::size_t count(const std::string& kind) const { return sim->events(kind).size(); }
-  double last(const std::string& kind) const { return sim->events(kind).back().seconds; }
-  // The last "AT" that armed ring reporting (dial commands are commands too).
-  double lastArm() const {
-    double at = 0;
-    for (const auto& e : sim->events("CMD"))
-      if (e.detail == "AT") at = e.seconds;
-    return at;
+  return options;
+}
+
+bool isDial(const std::string& line) { return line.rfind("ATDT", 0) == 0; }
+bool isBareReturn(const std::string& line) { return line.empty(); }
+bool isArm(const std::string& line) { return line == "AT"; }
+
+double seconds(Micros from, Micros to) { return std::chrono::duration<double>(to - from).count(); }
+
+struct Delays {
+  std::map<std::string, std::vector<double>> measured;
+  std::map<std::string, double> exact;
+  std::vector<std::string> order;
+  void add(const std::string& what, double exactSeconds, double got) {
+    if (!exact.count(what)) order.push_back(what);
+    exact[what] = exactSeconds;
+    measured[what].push_back(got);
   }
 };
 
-void report(const char* what, double exact, std::vector<double> measured) {
-  std::vector<double> errors;
-  for (double m : measured) errors.push_back((m - exact) * 1000);
-  std::sort(errors.begin(), errors.end());
-  double worst = 0;
-  for (double e : errors) worst = std::max(worst, std::fabs(e));
-  std::printf("%-28s exact %8.3f s  median error %+6.1f ms  worst %6.1f ms  (%zu)\n", what,
-              exact, errors[errors.size() / 2], worst, errors.size());
+// The script the modem side plays, cycle by cycle; false when the program missed a step.
+bool missed(int cycle, const char* step) {
+  std::fprintf(stderr, "cycle %d: no %s in time\n", cycle + 1, step);
+  return false;
 }
 
-int fail(int cycle, const char* what) {
-  std::fprintf(stderr, "cycle %d: no %s in time\n", cycle, what);
-  return 1;
+bool playCycles(StampingModem& modem, const Options& options, Delays& delays) {
+  const double countdown = options.minutes * 60 + 2;
+  const auto limit = std::chrono::seconds(options.minutes * 60 + 40);
+  SentLine line;
+  if (!modem.next(isArm, line, limit)) return missed(-1, "first AT");  // watching has begun
+  // The first ring comes once the window has settled into watching, as a real one would.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  for (int cycle = 0; cycle < options.cycles; ++cycle) {
+    const Micros ring = modem.reply("RING");
+    if (!modem.next(isDial, line, limit)) return missed(cycle, "dial");
+    delays.add("ring to dial", countdown, seconds(ring, line.at));
+    // A modem hears a busy tone a while after dialling, never at once: the reply does not come
+    // while the program is still busy with the dial's own window changes.
+    std::this_thread::sleep_for(kBusyAfterDial);
+    const Micros busy = modem.reply("BUSY");
+    if (!modem.next(isBareReturn, line, limit)) return missed(cycle, "cancel CR");
+    delays.add("busy to cancel CR", 0.22, seconds(busy, line.at));
+    if (!modem.next(isDial, line, limit)) return missed(cycle, "redial");
+    delays.add("busy to redial", countdown + 0.33, seconds(busy, line.at));
+    const Micros dial = line.at;
+    if (!modem.next(isBareReturn, line, limit)) return missed(cycle, "time-out CR");
+    delays.add("dial to time-out CR", 29.92, seconds(dial, line.at));
+    const Micros timedOut = line.at;
+    if (!modem.next(isArm, line, limit)) return missed(cycle, "re-arm AT");
+    delays.add("time-out CR to re-arm AT", 1.11, seconds(timedOut, line.at));
+    std::fprintf(stderr, "cycle %d of %d done\n", cycle + 1, options.cycles);
+    // Let the ring burst end, as it would between two real calls.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+  }
+  return true;
+}
+
+void report(const Delays& delays) {
+  for (const std::string& what : delays.order) {
+    std::vector<double> errors;
+    for (double m : delays.measured.at(what)) errors.push_back((m - delays.exact.at(what)) * 1000);
+    std::sort(errors.begin(), errors.end());
+    double worst = 0;
+    for (double e : errors) worst = std::max(worst, std::fabs(e));
+    const double median = errors[errors.size() / 2];
+    const bool met = std::fabs(median) < kGoalMedianMs && worst < kGoalWorstMs;
+    std::printf("%-26s exact %8.3f s  median error %+7.3f ms  worst %6.3f ms  (%zu)  goal < %.1f / "
+                "< %.0f ms: %s\n",
+                what.c_str(), delays.exact.at(what), median, worst, errors.size(), kGoalMedianMs,
+                kGoalWorstMs, met ? "ok" : "MISSED");
+  }
+}
+
+std::vector<pid_t> startLoad(int processes) {
+  std::vector<pid_t> busy;
+  for (int i = 0; i < processes; ++i) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      volatile unsigned long spin = 0;
+      for (;;) spin = spin + 1;
+    }
+    busy.push_back(child);
+  }
+  return busy;
+}
+
+void stopLoad(const std::vector<pid_t>& busy) {
+  for (pid_t child : busy) ::kill(child, SIGKILL);
+  for (pid_t child : busy) ::waitpid(child, nullptr, 0);
+}
+
+void printHeading(const Options& options, const char* what) {
+  std::printf("%d cycles, %d minute(s) to wait, %d busy processes, %s\n", options.cycles,
+              options.minutes, options.load, what);
+}
+
+int finish(bool played, const Delays& delays) {
+  if (!played) {
+    std::fprintf(stderr, "a step of the cycle did not come\n");
+    return 1;
+  }
+  report(delays);
+  return 0;
+}
+
+int runReference(const Options& options) {
+  char pattern[] = "/tmp/zonbel-timing-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(pattern);
+  bool played = false;
+  Delays delays;
+  {
+    StampingModem modem(folder / "COM2");
+    if (!modem.ok()) return 1;
+    const pid_t responder = zonbel::bench::StartExactReference((folder / "COM2").string(), options.minutes);
+    const std::vector<pid_t> busy = startLoad(options.load);
+    played = playCycles(modem, options, delays);
+    stopLoad(busy);
+    stopLoad({responder});
+  }
+  std::filesystem::remove_all(folder);
+  printHeading(options, "exact-deadline reference");
+  return finish(played, delays);
+}
+
+int runProgram(int argc, char** argv, const Options& options) {
+  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication qapp(argc, argv);
+  zonbel::QtEventLoop loop;
+  zonbel::bench::BenchApplication application(loop);
+  loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
+  StampingModem modem(application.folder() / "COM2");
+  if (!modem.ok()) return 1;
+  zonbel::QtSerialLine line(loop, application.folder().string());
+  zonbel::ProgramWide programWide;
+  zonbel::Program program({loop, application, line, programWide});
+  zonbel::ui::Windows windows(program, loop, application);
+  windows.showMainWindow();
+  zonbel::TForm1& form = program.Form1;
+  form.RingsToTrigger.setText("1");
+  form.Minutes.setText(std::to_string(options.minutes));
+  form.WhichCom.setText("2");
+
+  const std::vector<pid_t> busy = startLoad(options.load);
+  Delays delays;
+  bool played = false;
+  std::thread script([&] {
+    played = playCycles(modem, options, delays);
+    QMetaObject::invokeMethod(&qapp, [&] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  loop.post([&] { form.BitBtn2.Click(); });
+  loop.exec();
+  script.join();
+  stopLoad(busy);
+  printHeading(options, qPrintable("the program, platform " + QGuiApplication::platformName()));
+  return finish(played, delays);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  int cycles = argc > 1 ? std::atoi(argv[1]) : 20;
-  int minutes = argc > 2 ? std::atoi(argv[2]) : 0;
-  Bench b;
-  char pattern[] = "/tmp/zonbel-timing-XXXXXX";
-  b.folder = ::mkdtemp(pattern);
-  b.sim = std::make_unique<ModemSimProcess>(b.loop, b.folder / "COM2",
-                                            QStringList{"--dial", "ask"});
-  if (!b.sim->started()) return 1;
-
-  zonbel::test::RecordingApplication app(b.loop, (b.folder / "zonbel").string());
-  b.loop.setExceptionDisplay([&](const std::exception& e) { app.ShowException(e); });
-  zonbel::QtSerialLine line(b.loop, b.folder.string());
-  zonbel::ProgramWide programWide;
-  zonbel::Program program({b.loop, app, line, programWide});
-  zonbel::TForm1& form = program.Form1;
-  form.RingsToTrigger.setText("1");
-  form.Minutes.setText(std::to_string(minutes));
-  b.loop.dispatch([&] { form.BitBtn2.Click(); });
-
-  const double countdown = minutes * 60 + 2;
-  std::map<std::string, std::vector<double>> got;
-  for (int cycle = 0; cycle < cycles; ++cycle) {
-    std::size_t dials = b.count("DIAL"), cancels = b.count("CANCEL");
-    int arms = b.sim->count("CMD", "AT");
-    b.sim->command("ring");
-    if (!b.waitFor([&] { return b.count("DIAL") == dials + 1; }, countdown + 5))
-      return fail(cycle, "dial");
-    got["ring to dial"].push_back(b.last("DIAL") - b.last("RING"));
-    b.sim->command("answer busy");
-    if (!b.waitFor([&] { return b.count("DIAL") == dials + 2; }, countdown + 5))
-      return fail(cycle, "redial");
-    got["busy to redial"].push_back(b.last("DIAL") - b.last("RESULT"));
-    if (!b.waitFor([&] { return b.count("CANCEL") == cancels + 1; }, 35))
-      return fail(cycle, "time-out");
-    got["dial to time-out CR"].push_back(b.last("CANCEL") - b.last("DIAL"));
-    if (!b.waitFor([&] { return b.sim->count("CMD", "AT") > arms; }, 5))
-      return fail(cycle, "re-arm");
-    got["time-out CR to re-arm AT"].push_back(b.lastArm() - b.last("CANCEL"));
-    b.waitFor([&] { return form.Panel1.Caption() == " Waiting For A Call"; }, 12);
-    // Let the ring burst end, as it would between two real calls.
-    b.waitFor([] { return false; }, 6);
-  }
-  std::printf("%d cycles, %d minute(s) to wait\n", cycles, minutes);
-  report("ring to dial", countdown, got["ring to dial"]);
-  report("busy to redial", countdown + 0.33, got["busy to redial"]);
-  report("dial to time-out CR", 29.92, got["dial to time-out CR"]);
-  report("time-out CR to re-arm AT", 1.11, got["time-out CR to re-arm AT"]);
-  std::filesystem::remove_all(b.folder);
-  return app.boxes.empty() ? 0 : 1;
+  const Options options = parse(argc, argv);
+  return options.reference ? runReference(options) : runProgram(argc, argv, options);
 }

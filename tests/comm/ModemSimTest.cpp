@@ -56,7 +56,14 @@ TEST_F(WithModemSim, SetupDuringADialAbandonsItBeforeThePortCloses) {
   ASSERT_TRUE(sim->waitForEvent("DIAL", "5551212"));
   rig.port.setOpen(false);
   EXPECT_TRUE(sim->waitForEvent("CANCEL"));
-  EXPECT_EQ(sim->count("RX", "\"\\r\""), 1);
+  // The line is a byte stream: however its bytes came in chunks, "AT", the dial and one
+  // cancel make three carriage returns.
+  std::string received;
+  for (const SimEvent& chunk : sim->events("RX")) received += chunk.detail;
+  std::size_t returns = 0;
+  for (std::size_t at = received.find("\\r"); at != std::string::npos; at = received.find("\\r", at + 2))
+    ++returns;
+  EXPECT_EQ(returns, 3u) << received;
 }
 
 TEST_F(WithModemSim, AModemThatGoesAwayIsShownOnceAndTheProcessStaysIdle) {

@@ -24,13 +24,13 @@ inline ProcessUsage UsageNow() {
                       usage.ru_nivcsw};
 }
 
-// Resident memory now, in kilobytes, as the kernel counts it.
-inline long ResidentKilobytes() {
+// A figure of this process's /proc status, in kilobytes: VmRSS, VmHWM.
+inline long StatusKilobytes(const std::string& wanted) {
   std::ifstream status("/proc/self/status");
   std::string key;
   long value = 0;
   while (status >> key) {
-    if (key == "VmRSS:") {
+    if (key == wanted) {
       status >> value;
       return value;
     }
@@ -38,5 +38,10 @@ inline long ResidentKilobytes() {
   }
   return 0;
 }
+
+// Resident memory now, in kilobytes, as the kernel counts it.
+inline long ResidentKilobytes() { return StatusKilobytes("VmRSS:"); }
+// The most resident memory this process has had so far.
+inline long PeakResidentKilobytes() { return StatusKilobytes("VmHWM:"); }
 
 }  // namespace zonbel::test

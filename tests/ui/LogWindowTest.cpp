@@ -1,7 +1,6 @@
 // The log window: a whole copy of a long log, opened at its top with nothing selected; Enter
 // and the close box close it, Escape does not; it reopens where and as large as it was; and
 // the program's timers go on while it is open.
-#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -14,7 +13,7 @@ class LogWindow : public UiFixture {
  protected:
   void SetUp() override { start(); }
   ui::LogWindow& window() { return windows->logWindow(); }
-  QListView& list() { return window().list(); }
+  ui::LogListView& list() { return window().list(); }
   // Opens the log window with `inside` to run while it is up; returns when it has closed.
   void openLog(std::function<void(QWidget&)> inside) {
     whenModal(std::move(inside));
@@ -64,6 +63,36 @@ TEST_F(LogWindow, EachOpeningShowsTheLogAsItIsThen) {
     EXPECT_EQ(list().model()->rowCount(), 2);
     EXPECT_NE(row(0).find("Zonbel Initiated"), std::string::npos);
     EXPECT_NE(row(1).find("Dialed Pager"), std::string::npos);
+    open.close();
+  });
+}
+
+struct Move {
+  Qt::Key key;
+  int row;  // the current row after the key
+};
+
+// The list places rows by arithmetic: the keys move the current line and keep it in view, and
+// a click picks the line under the mouse, on a log far longer than the list shows.
+TEST_F(LogWindow, KeysAndClicksPickTheLineAndKeepItInView) {
+  for (int i = 2; i <= 1000; ++i) form().AddLogEntry("Line " + std::to_string(i));
+  const Move moves[] = {{Qt::Key_Down, 1},    {Qt::Key_PageDown, 16}, {Qt::Key_End, 999},
+                        {Qt::Key_Up, 998},    {Qt::Key_PageUp, 983},  {Qt::Key_Home, 0}};
+  openLog([&](QWidget& open) {
+    const int shown = list().viewport()->height() / 13;
+    EXPECT_EQ(shown, 15);
+    for (const Move& move : moves) {
+      press(move.key);
+      EXPECT_EQ(list().currentIndex().row(), move.row) << move.key;
+      EXPECT_TRUE(list().viewport()->rect().contains(list().visualRect(list().currentIndex())))
+          << move.key;
+      EXPECT_EQ(list().selectionModel()->selectedIndexes().size(), 1) << move.key;
+    }
+    list().verticalScrollBar()->setValue(500);
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, QPoint(5, 13 * 3 + 6));
+    EXPECT_EQ(list().currentIndex().row(), 503);
+    EXPECT_EQ(row(503), std::string(form().CallLog->Lines()[503]));
+    EXPECT_EQ(list().verticalScrollBar()->maximum(), 1000 - shown);
     open.close();
   });
 }

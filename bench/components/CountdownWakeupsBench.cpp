@@ -1,0 +1,146 @@
+// What a running countdown costs in wake-ups: voluntary context switches per second, of the
+// main thread and of the whole process, while the program's main window counts down, against
+// a bare Qt window whose label changes once a second on a precise Qt timer. Each runs in a process of its own on the
+// platform at hand (QT_QPA_PLATFORM=offscreen works; under X it is the real cost). The goal is
+// a ratio of at most 1.0. Prints figures; it is no test.
+//   countdown_wakeups_bench [seconds=30]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/Program.h"
+#include "bench/ui/BenchApplication.h"
+#include "comm/MemoryWire.h"
+#include "components/QtEventLoop.h"
+#include "tests/support/ProcessUsage.h"
+#include "tests/support/QtWait.h"
+#include "ui/Windows.h"
+
+namespace {
+
+constexpr double kGoalRatio = 1.0;
+
+// The calling thread's voluntary context switches: each one is a sleep, so a wake-up.
+long threadWakeups() {
+  std::ifstream status("/proc/thread-self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "voluntary_ctxt_switches:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(4096, '\n');
+  }
+  return -1;
+}
+
+struct Wakeups {
+  double mainThread;  // per second
+  double process;     // per second, every thread
+};
+
+// Counts the wake-ups while `seconds` pass with the loop running. Both sides start half-way
+// between two ticks, so the end of the span never falls together with a tick.
+template <class RunFor>
+Wakeups count(int seconds, RunFor runFor) {
+  const long before = threadWakeups();
+  const long processBefore = zonbel::test::UsageNow().voluntarySwitches;
+  runFor(std::chrono::seconds(seconds));
+  const long after = threadWakeups();
+  const long processAfter = zonbel::test::UsageNow().voluntarySwitches;
+  return Wakeups{static_cast<double>(after - before) / seconds,
+                 static_cast<double>(processAfter - processBefore) / seconds};
+}
+
+Wakeups bareWindow(int argc, char** argv, int seconds) {
+  QApplication qapp(argc, argv);
+  QLabel label(QStringLiteral("00:00"));
+  label.resize(200, 40);
+  label.show();
+  int left = 99 * 60;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, &label, [&] {
+    --left;
+    label.setText(QString::asprintf(" Dialout To Pager In %02d:%02d", left / 60, left % 60));
+  });
+  tick.start(1000);
+  QEventLoop settle;
+  QTimer::singleShot(2500, &settle, &QEventLoop::quit);
+  settle.exec();
+  return count(seconds, [](std::chrono::seconds span) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(span.count() * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+  });
+}
+
+Wakeups programCountdown(int argc, char** argv, int seconds) {
+  QApplication qapp(argc, argv);
+  zonbel::QtEventLoop loop;
+  zonbel::bench::BenchApplication application(loop);
+  zonbel::MemoryWire wire(loop);
+  zonbel::ProgramWide programWide;
+  zonbel::Program program({loop, application, wire, programWide});
+  zonbel::ui::Windows windows(program, loop, application);
+  windows.showMainWindow();
+  zonbel::TForm1& form = program.Form1;
+  form.AutoOK.setEnabled(false);
+  form.RingsToTrigger.setText("1");
+  form.Minutes.setText("99");
+  loop.dispatch([&] { form.ApdModem1ModemRing(); });
+  // The ring's burst timer stops by itself within ten seconds; then the countdown alone runs.
+  zonbel::test::RunFor(loop, zonbel::Millis(11500));
+  return count(seconds, [&](std::chrono::seconds span) { zonbel::test::RunFor(loop, span); });
+}
+
+Wakeups inChild(Wakeups (*measure)(int, char**, int), int argc, char** argv, int seconds) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) std::exit(1);
+  std::fflush(stdout);
+  pid_t child = ::fork();
+  if (child == 0) {
+    Wakeups got = measure(argc, argv, seconds);
+    [[maybe_unused]] auto written = ::write(pipeEnds[1], &got, sizeof got);
+    std::_Exit(0);
+  }
+  Wakeups got{-1, -1};
+  [[maybe_unused]] auto read = ::read(pipeEnds[0], &got, sizeof got);
+  ::waitpid(child, nullptr, 0);
+  return got;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+  if (seconds <= 0) {
+    std::fprintf(stderr, "usage: %s [seconds]\n", argv[0]);
+    return 2;
+  }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  std::printf("wake-ups per second over %d s (platform %s)\n", seconds,
+              platform ? platform : "default");
+  const Wakeups bare = inChild(bareWindow, argc, argv, seconds);
+  std::printf("  bare Qt window, 1 Hz label:   main thread %5.2f/s, process %5.2f/s\n",
+              bare.mainThread, bare.process);
+  const Wakeups countdown = inChild(programCountdown, argc, argv, seconds);
+  std::printf("  Zonbel counting down:         main thread %5.2f/s, process %5.2f/s\n",
+              countdown.mainThread, countdown.process);
+  // Under X, Qt's connection thread and the main thread share the display's wake-ups in a way
+  // that varies from run to run, so the goal is judged on the whole process.
+  const double ratio = countdown.process / bare.process;
+  std::printf("  ratio, process %.2f (goal <= %.1f: %s); main thread %.2f\n", ratio, kGoalRatio,
+              ratio <= kGoalRatio ? "ok" : "MISSED", countdown.mainThread / bare.mainThread);
+  return 0;
+}

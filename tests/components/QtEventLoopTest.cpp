@@ -1,0 +1,126 @@
+// The event loop on Qt, in real time: timers run in the order they are due and never before
+// their due time, a stopped timer stays silent even when it was due at the same moment, timers
+// go on inside a nested wait that a timer's own handler runs, and a timer started by a handler
+// counts from its event's moment, or from the end of a nested wait or of its output.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <string>
+#include <vector>
+
+#include "components/QtEventLoop.h"
+
+namespace zonbel {
+namespace {
+
+struct Firing {
+  int timer;
+  Millis at;
+};
+
+TEST(QtEventLoop, TimersRunInTheOrderTheyAreDueAndNeverEarly) {
+  QtEventLoop loop;
+  std::vector<Firing> fired;
+  const Millis started = loop.now();
+  const Millis lengths[] = {Millis(30), Millis(10), Millis(20), Millis(10)};
+  for (int i = 0; i < 4; ++i)
+    loop.startTimer(lengths[i], false, [&, i] { fired.push_back({i, loop.now()}); });
+  int ticks = 0;
+  std::vector<Millis> tickTimes;
+  EventLoop::TimerId ticker = loop.startTimer(Millis(7), true, [&] {
+    tickTimes.push_back(loop.now());
+    ++ticks;
+  });
+  ASSERT_TRUE(loop.runUntil([&] { return fired.size() == 4; }));
+  loop.stopTimer(ticker);
+  const int order[] = {1, 3, 2, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(fired[i].timer, order[i]);
+    EXPECT_GE(fired[i].at - started, lengths[fired[i].timer]) << "timer " << fired[i].timer;
+  }
+  for (std::size_t i = 0; i < tickTimes.size(); ++i)
+    EXPECT_GE(tickTimes[i] - started, Millis(7) * static_cast<int>(i + 1)) << "tick " << i;
+  EXPECT_GE(ticks, 4);
+}
+
+TEST(QtEventLoop, AStoppedTimerStaysSilentThoughItWasDueTogether) {
+  QtEventLoop loop;
+  bool secondRan = false, thirdRan = false;
+  EventLoop::TimerId second = 0;
+  loop.startTimer(Millis(5), false, [&] { loop.stopTimer(second); });
+  second = loop.startTimer(Millis(5), false, [&] { secondRan = true; });
+  loop.startTimer(Millis(25), false, [&] { thirdRan = true; });
+  ASSERT_TRUE(loop.runUntil([&] { return thirdRan; }));
+  EXPECT_FALSE(secondRan);
+}
+
+TEST(QtEventLoop, TimersGoOnInsideANestedWaitOfATimersHandler) {
+  QtEventLoop loop;
+  int ticks = 0;
+  bool waited = false;
+  EventLoop::TimerId ticker = loop.startTimer(Millis(3), true, [&] { ++ticks; });
+  loop.startTimer(Millis(2), false, [&] { waited = loop.runUntil([&] { return ticks >= 3; }); });
+  ASSERT_TRUE(loop.runUntil([&] { return waited; }));
+  loop.stopTimer(ticker);
+  EXPECT_GE(ticks, 3);
+}
+
+void spin(QtEventLoop& loop, Millis span) {
+  const Millis until = loop.now() + span;
+  while (loop.now() < until) {
+  }
+}
+
+// A handler due at 10 ms works for 20 ms, then starts 30 ms (and posts a call that starts
+// 31 ms): both count from 10 ms and so come before a timer due at 45 ms.
+TEST(QtEventLoop, ATimerStartedByAHandlerCountsFromItsEventsMoment) {
+  QtEventLoop loop;
+  std::vector<std::string> order;
+  loop.startTimer(Millis(10), false, [&] {
+    spin(loop, Millis(20));
+    loop.startTimer(Millis(30), false, [&] { order.push_back("started by the handler"); });
+    loop.post([&] {
+      loop.startTimer(Millis(31), false, [&] { order.push_back("started by its posted call"); });
+    });
+  });
+  loop.startTimer(Millis(45), false, [&] { order.push_back("due at 45 ms"); });
+  ASSERT_TRUE(loop.runUntil([&] { return order.size() == 3; }));
+  EXPECT_EQ(order, (std::vector<std::string>{"started by the handler", "started by its posted call",
+                                             "due at 45 ms"}));
+}
+
+TEST(QtEventLoop, AfterOutputHasLeftAHandlersTimersCountFromThen) {
+  QtEventLoop loop;
+  Millis sent{}, fired{};
+  loop.startTimer(Millis(5), false, [&] {
+    spin(loop, Millis(10));
+    loop.outputLeft();
+    sent = loop.now();
+    loop.startTimer(Millis(10), false, [&] { fired = loop.now(); });
+  });
+  ASSERT_TRUE(loop.runUntil([&] { return fired != Millis{}; }));
+  EXPECT_GE(fired - sent, Millis(10));
+}
+
+TEST(QtEventLoop, AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait) {
+  QtEventLoop loop;
+  bool waitOver = false;
+  Millis waited{}, fired{};
+  loop.startTimer(Millis(20), false, [&] { waitOver = true; });
+  loop.startTimer(Millis(1), false, [&] {
+    loop.runUntil([&] { return waitOver; });
+    waited = loop.now();
+    loop.startTimer(Millis(10), false, [&] { fired = loop.now(); });
+  });
+  ASSERT_TRUE(loop.runUntil([&] { return fired != Millis{}; }));
+  EXPECT_GE(fired - waited, Millis(10));
+}
+
+}  // namespace
+}  // namespace zonbel
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
