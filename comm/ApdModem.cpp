@@ -122,15 +122,15 @@ void ApdModem::ModemDial(const std::string& text) {
   requireIdle();
   enter(ModemState::Dialing, kDialReplies);
   dialCancelSent_ = false;
-  // The time-out counts from the moment the dial command goes out, which a pause still
-  // running from a cancel may hold back a little.
-  sender_.then([this] {
-    dialTimer_.start(ModemTiming::DialTimeout, [this] { abandonDial(&ApdModem::OnDialTimedOut); });
-  });
   // Each part in the notation on its own, so a "^" at the end of the text stays a "^".
   sender_.send(DialCmd);
   sender_.send(text);
   sender_.send(DialTerm);
+  // The time-out counts from the moment the whole dial command has left, which a pause still
+  // running from a cancel may hold back a little.
+  sender_.then([this] {
+    dialTimer_.start(ModemTiming::DialTimeout, [this] { abandonDial(&ApdModem::OnDialTimedOut); });
+  });
 }
 
 void ApdModem::ModemCheckAlive() {
