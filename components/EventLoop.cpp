@@ -20,6 +20,9 @@ void EventLoop::dispatch(const Callback& handler) noexcept {
 }
 
 void EventLoop::show(const std::exception& failure) noexcept {
+  // Once the program is ending, a handler cut short by that ending (a wait for the modem ends
+  // with "Got quit message") has nothing to tell: the user asked for the stop.
+  if (quitRequested()) return;
   try {
     if (exceptionDisplay_) {
       exceptionDisplay_(failure);

@@ -97,6 +97,15 @@ TEST(DispatchPoint, ShowsTheFailureAndGoesOnWithTheNextEvent) {
   EXPECT_TRUE(secondRan);
 }
 
+TEST(DispatchPoint, ShowsNothingOnceTheProgramIsEnding) {
+  VirtualEventLoop loop;
+  std::vector<std::string> shown;
+  loop.setExceptionDisplay([&](const std::exception& e) { shown.push_back(e.what()); });
+  loop.quit();
+  loop.dispatch([] { throw ProgramError("Got quit message"); });
+  EXPECT_TRUE(shown.empty());
+}
+
 TEST(VirtualLoop, RunUntilStopsAtTheConditionOrTheLimit) {
   VirtualEventLoop loop;
   bool flag = false;
