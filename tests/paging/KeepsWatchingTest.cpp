@@ -14,17 +14,6 @@ constexpr Millis kCheckPeriod = Millis(600000);
 
 class KeepsWatching : public PagingFixture {
  protected:
-  long dialCount() const {
-    long count = 0;
-    for (const auto& [at, bytes] : sent()) count += bytes.rfind("ATDT", 0) == 0;
-    return count;
-  }
-  long lastDialAt() const {
-    long at = -1;
-    for (const auto& [when, bytes] : sent())
-      if (bytes.rfind("ATDT", 0) == 0) at = when;
-    return at;
-  }
   bool logged(const std::string& message) {
     Strings log = logMessages();
     return std::find(log.begin(), log.end(), message) != log.end();

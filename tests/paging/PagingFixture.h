@@ -18,6 +18,18 @@ class PagingFixture : public ProgramFixture {
   bool runUntilStatus(const std::string& text, Millis limit = Millis(600000)) {
     return loop.runUntil([&] { return status() == text; }, limit);
   }
+  // How many dial commands the modem received, and the virtual time of the last, in ms.
+  long dialCount() const {
+    long count = 0;
+    for (const auto& [at, bytes] : sent()) count += bytes.rfind("ATDT", 0) == 0;
+    return count;
+  }
+  long lastDialAt() const {
+    long at = -1;
+    for (const auto& [when, bytes] : sent())
+      if (bytes.rfind("ATDT", 0) == 0) at = when;
+    return at;
+  }
   // Rings `count` times, `gap` apart, the first now.
   void ringBurst(int count, Millis gap = Millis(6000)) {
     for (int i = 0; i < count; ++i) {

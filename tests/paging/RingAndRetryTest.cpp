@@ -8,21 +8,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class RingAndRetry : public PagingFixture {
- protected:
-  long dialCount() const {
-    long count = 0;
-    for (const auto& [at, bytes] : sent()) count += bytes.rfind("ATDT", 0) == 0;
-    return count;
-  }
-  // Virtual time of the last dial command, in ms.
-  long lastDialAt() const {
-    long at = -1;
-    for (const auto& [when, bytes] : sent())
-      if (bytes.rfind("ATDT", 0) == 0) at = when;
-    return at;
-  }
-};
+class RingAndRetry : public PagingFixture {};
 
 struct TriggerCase {
   const char* trigger;
