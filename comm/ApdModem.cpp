@@ -48,6 +48,9 @@ ApdModem::ApdModem(EventLoop& loop, ApdComPort& port)
     : loop_(loop),
       port_(port),
       sender_(loop, port.Line()),
+      callerId_(
+          loop, [this](std::string_view data) { replyData(data); },
+          [this](CallerId id) { raiseCallerId(std::move(id)); }),
       cmdTimer_(loop, "modem CmdTimeout"),
       dialTimer_(loop, "modem DialTimeout"),
       ringWaitTimer_(loop, "modem RingWaitTimeout"),
@@ -77,6 +80,7 @@ void ApdModem::ModemStop() {
   if (dtrDropTimer_.running()) port_.Line().setDataTerminalReady(true);
   stopTimers();
   held_.clear();
+  callerId_.reset();
   port_.Line().onReceived = nullptr;
   enter(ModemState::Stopped, {});
 }
@@ -161,6 +165,7 @@ void ApdModem::aliveCheckUnanswered() {
 void ApdModem::attachIfStopped() {
   if (state_ != ModemState::Stopped) return;
   port_.setOpen(true);
+  callerId_.reset();
   port_.Line().onReceived = [this](std::string_view data) { received(data); };
   enter(ModemState::Idle, {});
 }
@@ -177,9 +182,12 @@ void ApdModem::enter(ModemState state, std::vector<std::string_view> replies) {
   }
   state_ = state;
   matcher_.lookFor(std::move(replies));
+  callerId_.forgetHeldText();
 }
 
-void ApdModem::received(std::string_view data) {
+void ApdModem::received(std::string_view data) { callerId_.received(data); }
+
+void ApdModem::replyData(std::string_view data) {
   matcher_.add(data);
   while (auto reply = matcher_.next()) replyArrived(*reply);
 }
@@ -234,8 +242,10 @@ void ApdModem::enterArmed(bool afterReply) {
   // nothing received while arming may be taken for part of a ring.
   if (afterReply)
     matcher_.switchTo(kArmedReplies);
-  else
+  else {
     matcher_.lookFor(kArmedReplies);
+    callerId_.forgetHeldText();
+  }
   ringsLeft_ = armedRings_;
   ringWaitTimer_.stop();
 }
@@ -327,6 +337,12 @@ void ApdModem::raiseDialEnded(DialResult result) {
 void ApdModem::raiseLost() {
   deliver(lifetime_.guard([this] {
     if (state_ == ModemState::Stopped && OnModemLost) OnModemLost();
+  }));
+}
+
+void ApdModem::raiseCallerId(CallerId id) {
+  deliver(lifetime_.guard([this, id = std::move(id)] {
+    if (state_ != ModemState::Stopped && OnCallerId) OnCallerId(id);
   }));
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The Hayes modem component on its port: states, reply matching, the ^/~ notation of what it
 // sends, its time-outs in 55 ms ticks, and its events: ring, busy, dial time-out, every other
-// end of a dial, and the modem lost.
+// end of a dial, the modem lost, and the callers that a modem with caller ID on reports.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "comm/ApdComPort.h"
+#include "comm/CallerIdReader.h"
 #include "comm/CommandSender.h"
 #include "comm/Lifetime.h"
 #include "comm/OneShotTimer.h"
@@ -69,6 +70,9 @@ class ApdModem {
   std::function<void()> OnDialTimedOut;
   std::function<void(DialResult)> OnDialEnded;
   std::function<void()> OnModemLost;
+  // Who is calling, once per caller-ID report that names a number or a name; raised in any
+  // state but stopped, before the ring that ended the report.
+  std::function<void(const CallerId&)> OnCallerId;
 
   // For tests and the fuzz target: how much received data the reply search holds.
   std::size_t heldReplyData() const { return matcher_.held(); }
@@ -80,6 +84,7 @@ class ApdModem {
   void requireIdle() const;
   void enter(ModemState state, std::vector<std::string_view> replies);
   void received(std::string_view data);
+  void replyData(std::string_view data);
   void replyArrived(std::string_view reply);
 
   void startArming(int rings);
@@ -101,11 +106,13 @@ class ApdModem {
   void raise(Event event, ModemState expected);
   void raiseDialEnded(DialResult result);
   void raiseLost();
+  void raiseCallerId(CallerId id);
 
   EventLoop& loop_;
   ApdComPort& port_;
   CommandSender sender_;
   ReplyMatcher matcher_;
+  CallerIdReader callerId_;
   OneShotTimer cmdTimer_;
   OneShotTimer dialTimer_;
   OneShotTimer ringWaitTimer_;
