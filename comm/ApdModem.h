@@ -24,6 +24,9 @@ enum class DialResult { NoCarrier, Voice, Connect, NoAnswer, NoDialTone, Error }
 // The modem's text for it: "NO CARRIER", "VOICE", ...
 std::string_view DialResultText(DialResult result);
 
+// How the modem answered the extra command sent before the "AT" of an arming.
+enum class InitAnswer { Ok, Error, None };
+
 // The failure texts of the modem layer.
 namespace ModemFailures {
 inline constexpr const char* BusyElsewhere = "Modem is busy elsewhere";
@@ -50,6 +53,11 @@ class ApdModem {
   // when the program was told to quit meanwhile, and the silent abort when the modem layer
   // was stopped meanwhile (the port went away; that failure has been shown already).
   void ModemArmAnswer(int rings);
+  // A command that each ModemArmAnswer sends first, in the notation and followed by ^M, and
+  // whose OK or ERROR (or CmdTimeout) it awaits before the "AT"; e.g. "AT+VCID=1" turns
+  // caller ID on. Empty, as it starts: none, and only "AT" goes out.
+  void setInitCommand(std::string command) { initCmd_ = std::move(command); }
+  const std::string& InitCommand() const { return initCmd_; }
   // Armed: stops looking for RING. Dialing: sends DialCancel, then DelayFactor of quiet.
   void ModemCancel();
   // Sends DialCmd, the text and DialTerm; an empty text does nothing at all.
@@ -73,6 +81,8 @@ class ApdModem {
   // Who is calling, once per caller-ID report that names a number or a name; raised in any
   // state but stopped, before the ring that ended the report.
   std::function<void(const CallerId&)> OnCallerId;
+  // The init command got ERROR or no answer; raised once ModemArmAnswer has returned.
+  std::function<void(InitAnswer)> OnInitFailed;
 
   // For tests and the fuzz target: how much received data the reply search holds.
   std::size_t heldReplyData() const { return matcher_.held(); }
@@ -87,8 +97,11 @@ class ApdModem {
   void replyData(std::string_view data);
   void replyArrived(std::string_view reply);
 
+  bool initialise();
+  void sendInitCommand();
+  void initAnswered(std::string_view reply);
   void startArming(int rings);
-  bool waitForArmingReply();
+  bool waitForArmingReply(const std::function<bool()>& answered);
   void enterArmed(bool afterReply);
   void ringArrived();
   void answerCall();
@@ -124,6 +137,9 @@ class ApdModem {
   bool armingReplied_ = false;
   bool checkingAlive_ = false;
   int armWaits_ = 0;
+  std::string initCmd_;
+  bool initPending_ = false;
+  InitAnswer initAnswer_ = InitAnswer::None;
   std::vector<std::function<void()>> held_;
   Lifetime lifetime_;
 };
