@@ -35,13 +35,13 @@ class EventTimeline : public ProgramFixture {
   Lines recorded() {
     std::ifstream in(folder / "events");
     Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string text; std::getline(in, text);) lines.push_back(text);
     return lines;
   }
   void startWith(OptInSettings optIns, const std::string& rings = "2") {
     program = std::make_unique<Program>(MainWindowServices{loop, *app, line, programWide, std::nullopt, optIns});
     program->Form1.setActive(true);
-    if (EventProgram* events = form().ApdModem1.OnCallerId ? eventProgram() : nullptr)
+    if (EventProgram* events = eventProgram())
       events->onRunEnded = [this] {
         ++ended;
         qtLoop.post([] {}, "event program ended");
@@ -155,9 +155,9 @@ class EventProgramTrouble : public EventTimeline,
 
 TEST_P(EventProgramTrouble, IsToldOnceInTheLogAndOnStandardErrorNeverInABox) {
   const TroubleCase& c = GetParam();
-  std::string program = c.body ? script(c.body) : (folder / "no-such-program").string();
+  std::string programPath = c.body ? script(c.body) : (folder / "no-such-program").string();
   testing::internal::CaptureStderr();
-  startWith({"", program}, "1");
+  startWith({"", programPath}, "1");
   // Two calls, each logged as the caller, the countdown and the page: seven lines in all
   // with "Zonbel Initiated". A run that ends by itself is waited for before virtual time
   // moves on, so that it does not count as over the time limit; a hung one is ended by it.
