@@ -86,6 +86,8 @@ class ApdModem {
 
   // For tests and the fuzz target: how much received data the reply search holds.
   std::size_t heldReplyData() const { return matcher_.held(); }
+  // And how much the caller-ID reader holds back: at most one line's start or one such line.
+  std::size_t heldCallerIdData() const { return callerId_.held(); }
 
  private:
   using Event = std::function<void()> ApdModem::*;

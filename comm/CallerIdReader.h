@@ -28,6 +28,7 @@ class CallerIdReader {
   void forgetHeldText() { filter_.forgetHeldText(); }
   // The line closed or the modem layer stopped: a report not yet ended is dropped.
   void reset();
+  std::size_t held() const { return filter_.held(); }
 
  private:
   void otherData(std::string_view data);
