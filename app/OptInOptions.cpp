@@ -4,8 +4,7 @@
 
 namespace zonbel {
 
-OptInSettings ResolveOptIns(const ProgramOptions& commandLine,
-                            const ExePathParts& configFolder) {
+OptInSettings ResolveOptIns(const ProgramOptions& commandLine, const ExePathParts& configFolder) {
   ProgramIniSettings ini = ReadProgramIni(configFolder);
   return {ChosenSetting(commandLine.modemInit, ini.modemInit),
           ChosenSetting(commandLine.onEvent, ini.onEvent)};

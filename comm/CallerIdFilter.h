@@ -43,9 +43,9 @@ class CallerIdFilter {
 
   Output out_;
   Where where_ = Where::LineStart;
-  std::string line_;            // the line held back so far
+  std::string line_;  // the line held back so far
   std::size_t releasableFrom_ = 0;
-  std::string text_;            // for the reply search, not yet passed on
+  std::string text_;  // for the reply search, not yet passed on
 };
 
 }  // namespace zonbel

@@ -9,9 +9,8 @@ namespace zonbel {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kKeys{"DATE", "TIME", "NMBR", "NAME",
-                                                  "MESG", "DDN_NMBR", "ANID", "USER",
-                                                  "PASS", "CDID", "NDID"};
+constexpr std::array<std::string_view, 11> kKeys{"DATE", "TIME", "NMBR", "NAME", "MESG", "DDN_NMBR",
+                                                 "ANID", "USER", "PASS", "CDID", "NDID"};
 
 bool IsKeyChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';

@@ -17,7 +17,9 @@ struct EventProgram::Run {
 
 namespace {
 
-QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+QString Local(const std::string& text) {
+  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Ends the program and whatever it started: it leads a process group of its own.
 void EndGroup(QProcess& process) {
@@ -73,15 +75,16 @@ void EventProgram::start(HookEvent event) {
   process.setStandardInputFile(QProcess::nullDevice());
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.setChildProcessModifier([] { ::setsid(); });
-  QObject::connect(&process, &QProcess::finished, [this, &run](int code, QProcess::ExitStatus status) {
-    loop_.dispatch([&] { ended(run, true, code, status); });
-  });
+  QObject::connect(&process, &QProcess::finished,
+                   [this, &run](int code, QProcess::ExitStatus status) {
+                     loop_.dispatch([&] { ended(run, true, code, status); });
+                   });
   QObject::connect(&process, &QProcess::errorOccurred, [this, &run](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
     loop_.dispatch([&] { ended(run, false, 0, QProcess::NormalExit); });
   });
-  run.limit = loop_.startTimer(timeLimit_, false, [this, &run] { timedOut(run); },
-                               "event program time limit");
+  run.limit = loop_.startTimer(
+      timeLimit_, false, [this, &run] { timedOut(run); }, "event program time limit");
   process.start();
 }
 
@@ -123,8 +126,8 @@ void EventProgram::trouble(EventTrouble kind, std::string logMessage, const std:
   if (reported_ & bit) return;
   reported_ |= bit;
   if (onTrouble_)
-    onTrouble_({kind, std::move(logMessage), "zonbel: event program \"" + program_ + "\" " + what +
-                                                 " (reported once)"});
+    onTrouble_({kind, std::move(logMessage),
+                "zonbel: event program \"" + program_ + "\" " + what + " (reported once)"});
 }
 
 }  // namespace zonbel

@@ -12,7 +12,8 @@ std::optional<std::string> Value(const QSettings& ini, const char* key) {
   if (!ini.contains(key)) return std::nullopt;
   QVariant value = ini.value(key);
   // QSettings reads "a,b" as a list of two; the setting is the text as written.
-  if (value.userType() == QMetaType::QStringList) return value.toStringList().join(',').toStdString();
+  if (value.userType() == QMetaType::QStringList)
+    return value.toStringList().join(',').toStdString();
   return value.toString().toStdString();
 }
 

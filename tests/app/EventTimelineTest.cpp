@@ -39,7 +39,8 @@ class EventTimeline : public ProgramFixture {
     return lines;
   }
   void startWith(OptInSettings optIns, const std::string& rings = "2") {
-    program = std::make_unique<Program>(MainWindowServices{loop, *app, line, programWide, std::nullopt, optIns});
+    program = std::make_unique<Program>(
+        MainWindowServices{loop, *app, line, programWide, std::nullopt, optIns});
     program->Form1.setActive(true);
     if (EventProgram* events = eventProgram())
       events->onRunEnded = [this] {
@@ -54,7 +55,8 @@ class EventTimeline : public ProgramFixture {
   EventProgram* eventProgram();
   // The program's runs so far have all ended (in real time).
   bool runsEnded(int count) {
-    return WaitFor(qtLoop, [&] { return ended >= count; }, kDeadline);
+    return WaitFor(
+        qtLoop, [&] { return ended >= count; }, kDeadline);
   }
   void deliver(const std::string& text) {
     line.deliver(text);
@@ -81,10 +83,11 @@ TEST_F(EventTimeline, TheCallerComesBeforeTheCountdownAndTheProgramGetsEveryLine
   ASSERT_TRUE(runsEnded(4));
   EXPECT_EQ(logMessages(), (Lines{"Zonbel Initiated", "Caller 2220002222 Modem B",
                                   "Countdown Initiated", "Dialed Pager"}));
-  EXPECT_EQ(recorded(), (Lines{"Zonbel Initiated|Zonbel Initiated|",
-                               "Caller 2220002222 Modem B|Caller 2220002222 Modem B|2220002222 Modem B",
-                               "Countdown Initiated|Countdown Initiated|2220002222 Modem B",
-                               "Dialed Pager|Dialed Pager|2220002222 Modem B"}));
+  EXPECT_EQ(recorded(),
+            (Lines{"Zonbel Initiated|Zonbel Initiated|",
+                   "Caller 2220002222 Modem B|Caller 2220002222 Modem B|2220002222 Modem B",
+                   "Countdown Initiated|Countdown Initiated|2220002222 Modem B",
+                   "Dialed Pager|Dialed Pager|2220002222 Modem B"}));
   EXPECT_TRUE(app->boxes.empty());
 }
 
@@ -92,8 +95,8 @@ TEST_F(EventTimeline, ABlockBeforeTheTriggerRingIsLoggedFirstAndTheCallerEndsWit
   startWith({"", recorder()}, "1");
   ASSERT_TRUE(runsEnded(1));
   deliver(kCallerId + "\r\nRING\r\n");  // iaxmodem's way: the block, then the first ring
-  EXPECT_EQ(logMessages(), (Lines{"Zonbel Initiated", "Caller 2220002222 Modem B",
-                                  "Countdown Initiated"}));
+  EXPECT_EQ(logMessages(),
+            (Lines{"Zonbel Initiated", "Caller 2220002222 Modem B", "Countdown Initiated"}));
   ASSERT_TRUE(runsEnded(3));
   loop.runFor(Millis(2000));
   EXPECT_EQ(logMessages().back(), "Dialed Pager");
@@ -179,7 +182,8 @@ TEST_P(EventProgramTrouble, IsToldOnceInTheLogAndOnStandardErrorNeverInABox) {
   }
   std::string standardError = testing::internal::GetCapturedStderr();
   Lines messages = logMessages();
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), c.logMessage), 1) << ::testing::PrintToString(messages) << standardError;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), c.logMessage), 1)
+      << ::testing::PrintToString(messages) << standardError;
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "Dialed Pager"), 2);
   EXPECT_NE(standardError.find(c.standardError), std::string::npos) << standardError;
   EXPECT_EQ(standardError.find(c.standardError), standardError.rfind(c.standardError));
@@ -190,12 +194,9 @@ TEST_P(EventProgramTrouble, IsToldOnceInTheLogAndOnStandardErrorNeverInABox) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EventProgramTrouble,
     ::testing::Values(
-        TroubleCase{"Hangs", "exec sleep 600", "Event Program Timed Out",
-                    "ran longer than 30 s"},
-        TroubleCase{"Fails", "exit 1", "Event Program Failed",
-                    "exited with status 1"},
-        TroubleCase{"Missing", nullptr, "Event Program Did Not Start",
-                    "could not be started"}));
+        TroubleCase{"Hangs", "exec sleep 600", "Event Program Timed Out", "ran longer than 30 s"},
+        TroubleCase{"Fails", "exit 1", "Event Program Failed", "exited with status 1"},
+        TroubleCase{"Missing", nullptr, "Event Program Did Not Start", "could not be started"}));
 
 }  // namespace
 }  // namespace zonbel::test

@@ -33,12 +33,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OptInParse,
     ::testing::Values(
         ParseCase{"None", {"zonbel"}, std::nullopt, std::nullopt},
-        ParseCase{"Both", {"zonbel", "--modem-init", "AT+VCID=1", "--on-event", "/opt/h/notify"},
-                  "AT+VCID=1", "/opt/h/notify"},
+        ParseCase{"Both",
+                  {"zonbel", "--modem-init", "AT+VCID=1", "--on-event", "/opt/h/notify"},
+                  "AT+VCID=1",
+                  "/opt/h/notify"},
         ParseCase{"WithEquals", {"zonbel", "--modem-init=AT+VCID=1"}, "AT+VCID=1", std::nullopt},
         ParseCase{"EmptyValue", {"zonbel", "--on-event="}, std::nullopt, ""},
-        ParseCase{"AmongOthers", {"zonbel", "--headless", "--on-event", "x", "--config-dir", "/c"},
-                  std::nullopt, "x"}));
+        ParseCase{"AmongOthers",
+                  {"zonbel", "--headless", "--on-event", "x", "--config-dir", "/c"},
+                  std::nullopt,
+                  "x"}));
 
 TEST(OptInParse, BothAreInTheHelp) {
   std::string help = ParseCommandLine({"zonbel", "--help"}).text;
@@ -50,8 +54,7 @@ TEST(OptInParse, BothAreInTheHelp) {
 class OptInResolve : public ::testing::Test {
  protected:
   OptInResolve() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zonbel-optin-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zonbel-optin-XXXXXX").string();
     folder_ = ::mkdtemp(pattern.data());
     parts_ = SplitExePath(folder_.string() + "/zonbel");
   }

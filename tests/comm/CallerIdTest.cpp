@@ -61,44 +61,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CallerIdCase{"IaxBlockAndRingInOneRead", {kIaxBlock + kRing}, kCallerThenRing},
         CallerIdCase{"IaxBlockAByteAtATime", Bytes(kIaxBlock + kRing), kCallerThenRing},
-        CallerIdCase{"SplitInsideKeyValueAndLineBreak",
-                     {"\r\nNM", "BR=22200", "02222\r", "\nNAME", " = Mod", "em B\r\n\r\nRI",
-                      "NG\r\n"},
-                     kCallerThenRing},
+        CallerIdCase{
+            "SplitInsideKeyValueAndLineBreak",
+            {"\r\nNM", "BR=22200", "02222\r", "\nNAME", " = Mod", "em B\r\n\r\nRI", "NG\r\n"},
+            kCallerThenRing},
         CallerIdCase{"SpacesAroundTheEqualsSign",
                      {"\r\nDATE = 1222\r\n\r\nTIME = 0003\r\n\r\nNMBR = 2220002222\r\n"
-                      "\r\nNAME = Modem B\r\n" + kRing},
-                     kCallerThenRing},
-        CallerIdCase{"LowerCaseKeys", {"\r\nnmbr=2220002222\r\nname=Modem B\r\n" + kRing},
-                     kCallerThenRing},
-        CallerIdCase{"RingThenReportThenRing",
-                     {kRing, "\r\nDATE=1222\r\nTIME=0003\r\nNMBR=2220002222\r\nNAME=Modem B\r\n",
+                      "\r\nNAME = Modem B\r\n" +
                       kRing},
-                     {"ring Armed", "caller 2220002222 Modem B Armed", "ring Armed"}},
-        CallerIdCase{"OutOfArea", {"\r\nNMBR = O\r\n" + kRing},
-                     {"caller Out Of Area Armed", "ring Armed"}},
-        CallerIdCase{"PrivateNumberAndName", {"\r\nNMBR = P\r\n\r\nNAME = P\r\n" + kRing},
+                     kCallerThenRing},
+        CallerIdCase{
+            "LowerCaseKeys", {"\r\nnmbr=2220002222\r\nname=Modem B\r\n" + kRing}, kCallerThenRing},
+        CallerIdCase{
+            "RingThenReportThenRing",
+            {kRing, "\r\nDATE=1222\r\nTIME=0003\r\nNMBR=2220002222\r\nNAME=Modem B\r\n", kRing},
+            {"ring Armed", "caller 2220002222 Modem B Armed", "ring Armed"}},
+        CallerIdCase{
+            "OutOfArea", {"\r\nNMBR = O\r\n" + kRing}, {"caller Out Of Area Armed", "ring Armed"}},
+        CallerIdCase{"PrivateNumberAndName",
+                     {"\r\nNMBR = P\r\n\r\nNAME = P\r\n" + kRing},
                      {"caller Private Armed", "ring Armed"}},
-        CallerIdCase{"PrivateNumberWithAName", {"\r\nNMBR=P\r\nNAME=Modem B\r\n" + kRing},
+        CallerIdCase{"PrivateNumberWithAName",
+                     {"\r\nNMBR=P\r\nNAME=Modem B\r\n" + kRing},
                      {"caller Private Modem B Armed", "ring Armed"}},
-        CallerIdCase{"NameOnly", {"\r\nNAME=Modem B\r\n" + kRing},
-                     {"caller Modem B Armed", "ring Armed"}},
+        CallerIdCase{
+            "NameOnly", {"\r\nNAME=Modem B\r\n" + kRing}, {"caller Modem B Armed", "ring Armed"}},
         CallerIdCase{"NamesThatHoldReplies",
                      {"\r\nNMBR=2220002222\r\nNAME=RING OK BUSY ERROR\r\n" + kRing},
                      {"caller 2220002222 RING OK BUSY ERROR Armed", "ring Armed"}},
-        CallerIdCase{"NameSplitInsideARingText", {"\r\nNAME=BRI", "NGS\r\n" + kRing},
+        CallerIdCase{"NameSplitInsideARingText",
+                     {"\r\nNAME=BRI", "NGS\r\n" + kRing},
                      {"caller BRINGS Armed", "ring Armed"}},
         CallerIdCase{"ControlCharactersAndALongName",
-                     {std::string("\r\nNMBR=22\x01" "2\r\nNAME=") + std::string(40, 'x') +
-                      "\x1b[2J\r\n" + kRing},
+                     {std::string("\r\nNMBR=22\x01"
+                                  "2\r\nNAME=") +
+                      std::string(40, 'x') + "\x1b[2J\r\n" + kRing},
                      {"caller 22?2 " + std::string(24, 'x') + " Armed", "ring Armed"}},
-        CallerIdCase{"DateAndTimeOnlyNameNoOne", {"\r\nDATE=1222\r\nTIME=0003\r\n" + kRing},
-                     {"ring Armed"}},
-        CallerIdCase{"OtherKeysOnlyNameNoOne", {"\r\nUSER=RINGO\r\nNDID=8531212\r\n" + kRing},
+        CallerIdCase{
+            "DateAndTimeOnlyNameNoOne", {"\r\nDATE=1222\r\nTIME=0003\r\n" + kRing}, {"ring Armed"}},
+        CallerIdCase{"OtherKeysOnlyNameNoOne",
+                     {"\r\nUSER=RINGO\r\nNDID=8531212\r\n" + kRing},
                      {"ring Armed"}},
         CallerIdCase{"AnUnknownKeyIsAnOrdinaryLine", {"\r\nNMBRX=RING\r\n"}, {"ring Armed"}},
-        CallerIdCase{"ATextNotAtTheStartOfALineIsNoReport", {"\r\nxNMBR=5\r\n" + kRing},
-                     {"ring Armed"}}));
+        CallerIdCase{
+            "ATextNotAtTheStartOfALineIsNoReport", {"\r\nxNMBR=5\r\n" + kRing}, {"ring Armed"}}));
 
 TEST(CallerId, AReportThatNoRingFollowsEndsAfterAQuietSecond) {
   ModemRig rig;
@@ -118,9 +124,8 @@ TEST(CallerId, LinesWhileTheArmingReplyIsAwaitedEndNoWaitAndAreReportedAfterIt) 
   ModemRig rig;
   RecordCallers(rig);
   rig.far.atReply.reset();
-  Millis took = rig.armWhile(Millis(300), [&] {
-    rig.farEndSends("\r\nNMBR=2220002222\r\nNAME=OK ERROR\r\n");
-  });
+  Millis took = rig.armWhile(Millis(300),
+                             [&] { rig.farEndSends("\r\nNMBR=2220002222\r\nNAME=OK ERROR\r\n"); });
   EXPECT_EQ(took, Millis(10010));
   EXPECT_EQ(rig.events, Events{});
   rig.loop.runPending();
@@ -180,8 +185,8 @@ TEST(CallerId, AReportCutByStoppingTheModemIsDropped) {
 TEST(CallerId, NoReplyTextOccursInAKeySoHoldingALineStartDelaysNoReply) {
   using namespace ModemCommands;
   for (std::string_view key : CallerIdKeys())
-    for (std::string_view reply : {OkMsg, ErrorMsg, RingMsg, BusyMsg, ConnectMsg, VoiceMsg,
-                                   NoCarrierMsg, NoDialToneMsg})
+    for (std::string_view reply :
+         {OkMsg, ErrorMsg, RingMsg, BusyMsg, ConnectMsg, VoiceMsg, NoCarrierMsg, NoDialToneMsg})
       EXPECT_EQ(key.find(reply), std::string_view::npos) << key << " holds " << reply;
 }
 

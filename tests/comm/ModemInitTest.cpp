@@ -14,9 +14,12 @@ using Events = std::vector<std::string>;
 
 const char* AnswerName(InitAnswer answer) {
   switch (answer) {
-    case InitAnswer::Ok: return "OK";
-    case InitAnswer::Error: return "ERROR";
-    case InitAnswer::None: return "none";
+    case InitAnswer::Ok:
+      return "OK";
+    case InitAnswer::Error:
+      return "ERROR";
+    case InitAnswer::None:
+      return "none";
   }
   return "?";
 }
@@ -75,10 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         InitCase{"Ok", "\r\nOK\r\n", Millis(0), {Millis(0), Millis(0)}, {}},
         InitCase{"Error", "\r\nERROR\r\n", Millis(0), {Millis(0), Millis(0)}, {"init ERROR"}},
         InitCase{"Silent", std::nullopt, Millis(10010), {Millis(0), Millis(10010)}, {"init none"}},
-        InitCase{"RingIsNoAnswer", "\r\nRING\r\n", Millis(10010), {Millis(0), Millis(10010)},
+        InitCase{"RingIsNoAnswer",
+                 "\r\nRING\r\n",
+                 Millis(10010),
+                 {Millis(0), Millis(10010)},
                  {"init none"}},
-        InitCase{"CallerIdNamedOkIsNoAnswer", "\r\nNAME=OK\r\n", Millis(10010),
-                 {Millis(0), Millis(10010)}, {"init none"}}));
+        InitCase{"CallerIdNamedOkIsNoAnswer",
+                 "\r\nNAME=OK\r\n",
+                 Millis(10010),
+                 {Millis(0), Millis(10010)},
+                 {"init none"}}));
 
 TEST(InitCommandNone, OnlyAtGoesOut) {
   ModemRig rig;

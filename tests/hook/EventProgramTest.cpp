@@ -33,9 +33,8 @@ class EventProgramTest : public ::testing::Test {
     return text.str();
   }
   std::unique_ptr<EventProgram> program(const std::string& path) {
-    auto made = std::make_unique<EventProgram>(virtualLoop, path, [this](const EventTroubleReport& r) {
-      reports.push_back(r);
-    });
+    auto made = std::make_unique<EventProgram>(
+        virtualLoop, path, [this](const EventTroubleReport& r) { reports.push_back(r); });
     // The end is handled on the virtual loop; a call posted to Qt's loop ends the wait there.
     made->onRunEnded = [this] {
       ++ended;
@@ -44,7 +43,8 @@ class EventProgramTest : public ::testing::Test {
     return made;
   }
   bool waitForEnds(int count) {
-    return WaitFor(qtLoop, [&] { return ended >= count; }, kDeadline);
+    return WaitFor(
+        qtLoop, [&] { return ended >= count; }, kDeadline);
   }
   static HookEvent Event(std::string text, std::string caller = {}) {
     return {text, " Tue Dec 22 00:03:07 2026  " + text, std::move(caller)};
@@ -59,8 +59,10 @@ class EventProgramTest : public ::testing::Test {
 
 TEST_F(EventProgramTest, GetsTheEventTheLineAndTheCallerAsTheyAreWithoutAShell) {
   std::string out = file("out");
-  auto hook = program(script("record.sh",
-      "printf '[%s]\\n' \"$#\" \"$1\" \"$2\" \"$ZONBEL_EVENT\" \"$ZONBEL_CALLER\" >> '" + out + "'"));
+  auto hook = program(
+      script("record.sh",
+             "printf '[%s]\\n' \"$#\" \"$1\" \"$2\" \"$ZONBEL_EVENT\" \"$ZONBEL_CALLER\" >> '" +
+                 out + "'"));
   std::string hostile = "Caller $(touch pwned) `touch pwned`; 'q' \"d\" *";
   hook->run(Event(hostile, "--help -x $HOME"));
   ASSERT_TRUE(waitForEnds(1));
@@ -72,7 +74,8 @@ TEST_F(EventProgramTest, GetsTheEventTheLineAndTheCallerAsTheyAreWithoutAShell) 
 
 TEST_F(EventProgramTest, TheCallerIsEmptyWhenTheEventHasNone) {
   std::string out = file("out");
-  auto hook = program(script("record.sh", "printf '[%s]' \"${ZONBEL_CALLER-unset}\" > '" + out + "'"));
+  auto hook =
+      program(script("record.sh", "printf '[%s]' \"${ZONBEL_CALLER-unset}\" > '" + out + "'"));
   hook->run(Event("Dialed Pager"));
   ASSERT_TRUE(waitForEnds(1));
   EXPECT_EQ(read("out"), "[]");
@@ -162,15 +165,14 @@ TEST_P(EventProgramTrouble, IsReportedOnceForManyEvents) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EventProgramTrouble,
-    ::testing::Values(
-        TroubleCase{"Missing", nullptr, EventTrouble::DidNotStart, "Event Program Did Not Start",
-                    "could not be started"},
-        TroubleCase{"NotExecutable", "-", EventTrouble::DidNotStart,
-                    "Event Program Did Not Start", "could not be started"},
-        TroubleCase{"NonZeroExit", "exit 3", EventTrouble::Failed, "Event Program Failed",
-                    "exited with status 3"},
-        TroubleCase{"KilledBySignal", "kill -9 $$", EventTrouble::Failed, "Event Program Failed",
-                    "ended by a signal"}));
+    ::testing::Values(TroubleCase{"Missing", nullptr, EventTrouble::DidNotStart,
+                                  "Event Program Did Not Start", "could not be started"},
+                      TroubleCase{"NotExecutable", "-", EventTrouble::DidNotStart,
+                                  "Event Program Did Not Start", "could not be started"},
+                      TroubleCase{"NonZeroExit", "exit 3", EventTrouble::Failed,
+                                  "Event Program Failed", "exited with status 3"},
+                      TroubleCase{"KilledBySignal", "kill -9 $$", EventTrouble::Failed,
+                                  "Event Program Failed", "ended by a signal"}));
 
 }  // namespace
 }  // namespace zonbel::test

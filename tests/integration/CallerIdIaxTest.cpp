@@ -69,12 +69,13 @@ TEST_F(CallerIdIax, TheNumberModemBCallsFromReachesTheLogBeforeTheCountdown) {
 
   // A's first ring comes after its caller-ID block, the second 5 s later.
   ASSERT_TRUE(modems.callA());
-  EXPECT_TRUE(WaitFor(loop, [&] { return logHas("Countdown Initiated"); }, Millis(15000)))
+  EXPECT_TRUE(WaitFor(
+      loop, [&] { return logHas("Countdown Initiated"); }, Millis(15000)))
       << ::testing::PrintToString(logMessages());
   modems.hangUpOnB();
-  EXPECT_EQ(logMessages(), (std::vector<std::string>{"Zonbel Initiated",
-                                                     "Caller 2220002222 Modem B",
-                                                     "Countdown Initiated"}));
+  EXPECT_EQ(logMessages(),
+            (std::vector<std::string>{"Zonbel Initiated", "Caller 2220002222 Modem B",
+                                      "Countdown Initiated"}));
   EXPECT_TRUE(app.boxes.empty()) << ::testing::PrintToString(app.boxes);
 }
 

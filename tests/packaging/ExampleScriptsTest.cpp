@@ -38,9 +38,9 @@ class ExampleScripts : public ::testing::Test {
   // A stand-in that writes each argument in brackets, one a line, and then what it read.
   void standIn(const std::string& name, int exitStatus = 0) {
     fs::path path = dir_ / "bin" / name;
-    std::ofstream(path) << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" << (dir_ / (name + ".args")).string()
-                        << "'\ncat > '" << (dir_ / (name + ".in")).string() << "'\nexit "
-                        << exitStatus << "\n";
+    std::ofstream(path) << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '"
+                        << (dir_ / (name + ".args")).string() << "'\ncat > '"
+                        << (dir_ / (name + ".in")).string() << "'\nexit " << exitStatus << "\n";
     ::chmod(path.c_str(), 0755);
   }
   std::string read(const std::string& name) const {
@@ -77,7 +77,8 @@ class ExampleScripts : public ::testing::Test {
 
 TEST_F(ExampleScripts, NotifyShowsTheEventAsItIsAfterTheEndOfOptions) {
   standIn("notify-send");
-  Result r = run("zonbel-notify-desktop", "Dialed Pager", " Tue Dec 22 00:03:07 2026  Dialed Pager");
+  Result r =
+      run("zonbel-notify-desktop", "Dialed Pager", " Tue Dec 22 00:03:07 2026  Dialed Pager");
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_EQ(read("notify-send.args"),
             "[--app-name=Zonbel]\n[--urgency=critical]\n[--]\n[Zonbel]\n[Dialed Pager]\n");
@@ -87,9 +88,10 @@ TEST_F(ExampleScripts, NotifyTakesAHostileCallerAsTextWithItsMarkupEscaped) {
   standIn("notify-send");
   Result r = run("zonbel-notify-desktop", "Caller 555 " + kHostile, "line");
   EXPECT_EQ(r.status, 0) << r.standardError;
-  EXPECT_EQ(read("notify-send.args"),
-            "[--app-name=Zonbel]\n[--urgency=critical]\n[--]\n[Zonbel]\n"
-            "[Caller 555 --help $(touch pwned) `touch pwned`; 'q' \"d\" &lt;b&gt;&amp;&lt;/b&gt; *]\n");
+  EXPECT_EQ(
+      read("notify-send.args"),
+      "[--app-name=Zonbel]\n[--urgency=critical]\n[--]\n[Zonbel]\n"
+      "[Caller 555 --help $(touch pwned) `touch pwned`; 'q' \"d\" &lt;b&gt;&amp;&lt;/b&gt; *]\n");
   EXPECT_FALSE(pwned());
 }
 
@@ -101,9 +103,10 @@ TEST_F(ExampleScripts, NotifyWithoutNotifySendSaysSoAndFails) {
 
 TEST_F(ExampleScripts, MailGoesToTheRecipientOnTheCommandLineWithTheEventAsSubject) {
   standIn("sendmail");
-  Result r = run("zonbel-mail", "Caller 2220002222 Modem B",
-                 " Tue Dec 22 00:03:07 2026  Caller 2220002222 Modem B",
-                 {{"ZONBEL_MAIL_TO", "me@example.org"}, {"ZONBEL_MAIL_FROM", "zonbel@example.org"}});
+  Result r =
+      run("zonbel-mail", "Caller 2220002222 Modem B",
+          " Tue Dec 22 00:03:07 2026  Caller 2220002222 Modem B",
+          {{"ZONBEL_MAIL_TO", "me@example.org"}, {"ZONBEL_MAIL_FROM", "zonbel@example.org"}});
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_EQ(read("sendmail.args"), "[-i]\n[--]\n[me@example.org]\n");
   EXPECT_EQ(read("sendmail.in"),

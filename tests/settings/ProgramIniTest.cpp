@@ -14,8 +14,7 @@ namespace {
 class ProgramIniTest : public ::testing::Test {
  protected:
   ProgramIniTest() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zonbel-ini-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zonbel-ini-XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
     parts_ = SplitExePath(folder_.string() + "/zonbel");
   }
