@@ -15,7 +15,9 @@ constexpr const char* kDescription =
     "ZONBEL.CFG (the settings) and any COMn link to a modem's device are looked for in:\n"
     "  1. the folder given with --config-dir;\n"
     "  2. the program's own folder, when ZONBEL.CFG is there or the folder may be written;\n"
-    "  3. $XDG_CONFIG_HOME/zonbel/ (default ~/.config/zonbel/), made on the first save.";
+    "  3. $XDG_CONFIG_HOME/zonbel/ (default ~/.config/zonbel/), made on the first save.\n"
+    "zonbel.ini in the same folder may give ModemInit= and OnEvent= (read only); the\n"
+    "command line wins.";
 
 struct OptionEntry {
   QCommandLineOption option;
@@ -35,6 +37,23 @@ std::vector<OptionEntry> OptionTable() {
                           "DIR"),
        [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
          if (p.isSet(opt)) o.configDir = p.value(opt).toStdString();
+       }},
+      {QCommandLineOption("modem-init",
+                          "Send STRING (AT+VCID=1 turns caller ID on for most modems) and wait "
+                          "for its OK before the AT that arms ring reporting; ERROR is reported "
+                          "once and watching goes on. Default: ModemInit in zonbel.ini, else "
+                          "none.",
+                          "STRING"),
+       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
+         if (p.isSet(opt)) o.modemInit = p.value(opt).toStdString();
+       }},
+      {QCommandLineOption("on-event",
+                          "Run PROGRAM (no shell) for every call-log line, with the event text "
+                          "and the whole line as its two arguments and ZONBEL_EVENT and "
+                          "ZONBEL_CALLER set. Default: OnEvent in zonbel.ini, else none.",
+                          "PROGRAM"),
+       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
+         if (p.isSet(opt)) o.onEvent = p.value(opt).toLocal8Bit().toStdString();
        }},
   };
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The command line: --help, --version, --config-dir DIR and --headless. Every option lands
+// The command line: --help, --version, --config-dir DIR, --headless, --modem-init STRING and
+// --on-event PROGRAM. Every option lands
 // in one struct; a new option is one entry in the table in CommandLine.cpp and one member here.
 #include <QStringList>
+#include <optional>
 #include <string>
 
 namespace zonbel {
@@ -9,6 +11,10 @@ namespace zonbel {
 struct ProgramOptions {
   bool headless = false;  // no windows, no display: watch at once, log to standard output
   std::string configDir;  // the folder of ZONBEL.CFG and the COMn links; empty: the default
+  // Sent before the AT that arms ring reporting; given empty, none (zonbel.ini's is not used).
+  std::optional<std::string> modemInit;
+  // Run for every call-log line; given empty, none (zonbel.ini's is not used).
+  std::optional<std::string> onEvent;
 };
 
 struct CommandLine {

@@ -7,6 +7,7 @@
 
 #include "app/HeadlessApplication.h"
 #include "app/HeadlessWatch.h"
+#include "app/OptInOptions.h"
 #include "app/Program.h"
 #include "app/StopSignals.h"
 #include "comm/QtSerialLine.h"
@@ -39,7 +40,8 @@ int RunHeadless(int argc, char** argv, const ProgramOptions& options) {
         ChooseConfigFolder(application.ExeName(), options.configDir, SystemConfigFolderProbe());
     QtSerialLine line(loop, folder.drive + folder.directory);
     ProgramWide programWide;
-    Program program({loop, application, line, programWide, folder});
+    Program program(
+        {loop, application, line, programWide, folder, ResolveOptIns(options, folder)});
     TForm1& form = program.Form1;
     application.setDeviceInConcern([&] {
       int n = form.ApdComPort1.ComNumber();

@@ -1,5 +1,7 @@
 #include "TForm1.h"
 
+#include <cstdio>
+
 #include "app/HelpText.h"
 #include "app/OtherWindows.h"
 #include "settings/ConfigFile.h"
@@ -10,7 +12,9 @@ namespace zonbel {
 
 namespace {
 constexpr int kAutoConfirmTicks = 4;  // the OK command runs at the tick after the fourth
-}
+
+void ToStandardError(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+}  // namespace
 
 TForm1::TForm1(const MainWindowServices& services)
     : Form("Zonbel for Windows"),
@@ -18,6 +22,11 @@ TForm1::TForm1(const MainWindowServices& services)
       application(services.application),
       programWide(services.programWide),
       AutoOK(loop, "AutoOK", 60000, true),
+      events_(loop, services.optIns.onEvent,
+              {[this](const std::string& message) {
+                 if (CallLog) CallLog->AddLogEntry(message);
+               },
+               ToStandardError}),
       watch_(loop, services.line, *this),
       MinuteTimer(watch_.MinuteTimer),
       ResetRinger(watch_.ResetRinger),
@@ -34,6 +43,7 @@ TForm1::TForm1(const MainWindowServices& services)
       configFolder_(services.configFolder) {
   Memo1.setLines(HelpText());
   Memo1.Hide();
+  ApdModem1.setInitCommand(services.optIns.modemInit);
   wireHandlers();
 }
 
@@ -65,6 +75,8 @@ void TForm1::wireHandlers() {
   ApdModem1.OnModemRing = [this] { ApdModem1ModemRing(); };
   ApdModem1.OnModemBusy = [this] { ApdModem1ModemBusy(); };
   ApdModem1.OnDialTimedOut = [this] { ApdModem1DialTimedOut(); };
+  ApdModem1.OnCallerId = [this](const CallerId& id) { ApdModem1CallerId(id); };
+  ApdModem1.OnInitFailed = [this](InitAnswer answer) { ApdModem1InitFailed(answer); };
 }
 
 void TForm1::FormCreate() {
@@ -92,7 +104,24 @@ void TForm1::fillFields() {
 void TForm1::Exit1Click() { application.Terminate(); }
 
 void TForm1::AddLogEntry(const std::string& message) {
-  if (CallLog) CallLog->AddLogEntry(message);
+  if (!CallLog) return;
+  CallLog->AddLogEntry(message);
+  const StringList& lines = CallLog->Lines();
+  events_.lineAdded(message, std::string(lines[lines.Count() - 1]));
+}
+
+void TForm1::ApdModem1DialTimedOut() {
+  watch_.dialTimedOut();
+  events_.callOver();  // the page call is over
+}
+
+void TForm1::ApdModem1CallerId(const CallerId& id) { AddLogEntry(events_.callerReported(id)); }
+
+void TForm1::ApdModem1InitFailed(InitAnswer answer) {
+  auto told = initReport_.failed(answer, ApdModem1.InitCommand());
+  if (!told) return;
+  ToStandardError(told->standardError);
+  AddLogEntry(told->logMessage);
 }
 
 std::string TForm1::fieldText(WatchField field) const {
@@ -141,6 +170,7 @@ void TForm1::Setup1Click() {
   Memo1.Hide();
   AutoOK.setEnabled(true);
   StopWatch();
+  events_.callOver();
   showSettingsControls(true);
   Panel1.setCaption(" Waiting For Set-Up");
 }

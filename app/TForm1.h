@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/EventFeed.h"
+#include "app/ModemInitReport.h"
 #include "calllog/CallLog.h"
 #include "comm/SerialLine.h"
 #include "components/Application.h"
@@ -24,6 +26,13 @@ namespace zonbel {
 class TForm2;
 class TAboutBox;
 
+// What the user may add, each off unless given: the modem init command (--modem-init,
+// ModemInit) and the program run on every call-log line (--on-event, OnEvent).
+struct OptInSettings {
+  std::string modemInit;
+  std::string onEvent;
+};
+
 // What the main window needs from outside; tests pass fakes.
 struct MainWindowServices {
   EventLoop& loop;
@@ -32,6 +41,7 @@ struct MainWindowServices {
   ProgramWide& programWide;
   // Where ZONBEL.CFG lives when not beside the program (the command line, a system install).
   std::optional<ExePathParts> configFolder = std::nullopt;
+  OptInSettings optIns = {};
 };
 
 class TForm1 : public Form, private WatchView {
@@ -61,7 +71,9 @@ class TForm1 : public Form, private WatchView {
   void BitBtn3Click() { watch_.abort(); }
   void ApdModem1ModemRing() { watch_.ring(); }
   void ApdModem1ModemBusy() { watch_.busy(); }
-  void ApdModem1DialTimedOut() { watch_.dialTimedOut(); }
+  void ApdModem1DialTimedOut();
+  void ApdModem1CallerId(const CallerId& id);
+  void ApdModem1InitFailed(InitAnswer answer);
   void MinuteTimerTimer() { watch_.countdownTick(); }
   void ResetRingerTimer() { watch_.ringBurstCheck(); }
   void ResetToAnswerTimer() { watch_.rearmTick(); }
@@ -113,6 +125,9 @@ class TForm1 : public Form, private WatchView {
   ExePathParts ExePath;
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
 
+  // The event program and the caller of the call now handled.
+  EventFeed& Events() { return events_; }
+
   // The fourteen settings controls, in the order in which they are hidden and shown.
   std::vector<Control*> SettingsControls();
 
@@ -120,7 +135,9 @@ class TForm1 : public Form, private WatchView {
   TAboutBox* AboutBox = nullptr;
 
  private:
-  LineWatch watch_;  // made before the names below, which refer to its parts
+  EventFeed events_;  // before the line watch: it outlives every log line the watch adds
+  ModemInitReport initReport_;
+  LineWatch watch_;   // made before the names below, which refer to its parts
 
  public:
   // The line watch's parts and state under the window's names; the state is read-only here.

@@ -48,6 +48,9 @@ ApdModem::ApdModem(EventLoop& loop, ApdComPort& port)
     : loop_(loop),
       port_(port),
       sender_(loop, port.Line()),
+      callerId_(
+          loop, [this](std::string_view data) { replyData(data); },
+          [this](CallerId id) { raiseCallerId(std::move(id)); }),
       cmdTimer_(loop, "modem CmdTimeout"),
       dialTimer_(loop, "modem DialTimeout"),
       ringWaitTimer_(loop, "modem RingWaitTimeout"),
@@ -77,6 +80,7 @@ void ApdModem::ModemStop() {
   if (dtrDropTimer_.running()) port_.Line().setDataTerminalReady(true);
   stopTimers();
   held_.clear();
+  callerId_.reset();
   port_.Line().onReceived = nullptr;
   enter(ModemState::Stopped, {});
 }
@@ -84,8 +88,13 @@ void ApdModem::ModemStop() {
 void ApdModem::ModemArmAnswer(int rings) {
   attachIfStopped();
   requireIdle();
-  startArming(rings);
-  bool replied = waitForArmingReply();
+  bool replied = initCmd_.empty() || initialise();
+  // Stopped while the init command waited (the port went away): no "AT" follows.
+  bool undone = !initCmd_.empty() && state_ != ModemState::Arming;
+  if (replied && !undone) {
+    startArming(rings);
+    replied = waitForArmingReply([this] { return state_ != ModemState::Arming; });
+  }
   cmdTimer_.stop();
   if (!replied) {
     held_.clear();
@@ -161,6 +170,7 @@ void ApdModem::aliveCheckUnanswered() {
 void ApdModem::attachIfStopped() {
   if (state_ != ModemState::Stopped) return;
   port_.setOpen(true);
+  callerId_.reset();
   port_.Line().onReceived = [this](std::string_view data) { received(data); };
   enter(ModemState::Idle, {});
 }
@@ -176,10 +186,14 @@ void ApdModem::enter(ModemState state, std::vector<std::string_view> replies) {
     cmdTimer_.stop();
   }
   state_ = state;
+  initPending_ = false;
   matcher_.lookFor(std::move(replies));
+  callerId_.forgetHeldText();
 }
 
-void ApdModem::received(std::string_view data) {
+void ApdModem::received(std::string_view data) { callerId_.received(data); }
+
+void ApdModem::replyData(std::string_view data) {
   matcher_.add(data);
   while (auto reply = matcher_.next()) replyArrived(*reply);
 }
@@ -187,7 +201,10 @@ void ApdModem::received(std::string_view data) {
 void ApdModem::replyArrived(std::string_view reply) {
   switch (state_) {
     case ModemState::Arming:
-      enterArmed(true);
+      if (initPending_)
+        initAnswered(reply);
+      else
+        enterArmed(true);
       break;
     case ModemState::Armed:
       if (reply == RingMsg)
@@ -215,7 +232,38 @@ void ApdModem::startArming(int rings) {
   });
 }
 
-bool ApdModem::waitForArmingReply() {
+bool ApdModem::initialise() {
+  sendInitCommand();
+  bool replied = waitForArmingReply([this] { return !initPending_; });
+  cmdTimer_.stop();
+  if (replied && state_ == ModemState::Arming && initAnswer_ != InitAnswer::Ok) {
+    // Held with the other events until the whole arming has returned.
+    InitAnswer answer = initAnswer_;
+    held_.push_back(lifetime_.guard([this, answer] {
+      if (OnInitFailed) OnInitFailed(answer);
+    }));
+  }
+  return replied;
+}
+
+void ApdModem::sendInitCommand() {
+  enter(ModemState::Arming, kArmingReplies);
+  initPending_ = true;
+  initAnswer_ = InitAnswer::None;
+  sender_.send(initCmd_);
+  sender_.send(DialTerm);
+  sender_.then([this] {
+    cmdTimer_.start(ModemTiming::CmdTimeout, [this] { initPending_ = false; });
+  });
+}
+
+void ApdModem::initAnswered(std::string_view reply) {
+  initPending_ = false;
+  cmdTimer_.stop();
+  initAnswer_ = reply == ErrorMsg ? InitAnswer::Error : InitAnswer::Ok;
+}
+
+bool ApdModem::waitForArmingReply(const std::function<bool()>& answered) {
   // While this wait runs, the reply goes to this modem's own receive handler and nowhere else,
   // and the modem raises no event: rings that follow the reply are held until it returns.
   ++armWaits_;
@@ -223,7 +271,8 @@ bool ApdModem::waitForArmingReply() {
     int& waits;
     ~Done() { --waits; }
   } done{armWaits_};
-  return loop_.runUntil([this] { return state_ != ModemState::Arming; });
+  // Leaving the arming state (the port went away) ends any wait.
+  return loop_.runUntil([&] { return state_ != ModemState::Arming || answered(); });
 }
 
 void ApdModem::enterArmed(bool afterReply) {
@@ -234,8 +283,10 @@ void ApdModem::enterArmed(bool afterReply) {
   // nothing received while arming may be taken for part of a ring.
   if (afterReply)
     matcher_.switchTo(kArmedReplies);
-  else
+  else {
     matcher_.lookFor(kArmedReplies);
+    callerId_.forgetHeldText();
+  }
   ringsLeft_ = armedRings_;
   ringWaitTimer_.stop();
 }
@@ -327,6 +378,12 @@ void ApdModem::raiseDialEnded(DialResult result) {
 void ApdModem::raiseLost() {
   deliver(lifetime_.guard([this] {
     if (state_ == ModemState::Stopped && OnModemLost) OnModemLost();
+  }));
+}
+
+void ApdModem::raiseCallerId(CallerId id) {
+  deliver(lifetime_.guard([this, id = std::move(id)] {
+    if (state_ != ModemState::Stopped && OnCallerId) OnCallerId(id);
   }));
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The Hayes modem component on its port: states, reply matching, the ^/~ notation of what it
 // sends, its time-outs in 55 ms ticks, and its events: ring, busy, dial time-out, every other
-// end of a dial, and the modem lost.
+// end of a dial, the modem lost, and the callers that a modem with caller ID on reports.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "comm/ApdComPort.h"
+#include "comm/CallerIdReader.h"
 #include "comm/CommandSender.h"
 #include "comm/Lifetime.h"
 #include "comm/OneShotTimer.h"
@@ -22,6 +23,9 @@ enum class ModemState { Stopped, Idle, Arming, Armed, Dialing, Connected };
 enum class DialResult { NoCarrier, Voice, Connect, NoAnswer, NoDialTone, Error };
 // The modem's text for it: "NO CARRIER", "VOICE", ...
 std::string_view DialResultText(DialResult result);
+
+// How the modem answered the extra command sent before the "AT" of an arming.
+enum class InitAnswer { Ok, Error, None };
 
 // The failure texts of the modem layer.
 namespace ModemFailures {
@@ -49,6 +53,11 @@ class ApdModem {
   // when the program was told to quit meanwhile, and the silent abort when the modem layer
   // was stopped meanwhile (the port went away; that failure has been shown already).
   void ModemArmAnswer(int rings);
+  // A command that each ModemArmAnswer sends first, in the notation and followed by ^M, and
+  // whose OK or ERROR (or CmdTimeout) it awaits before the "AT"; e.g. "AT+VCID=1" turns
+  // caller ID on. Empty, as it starts: none, and only "AT" goes out.
+  void setInitCommand(std::string command) { initCmd_ = std::move(command); }
+  const std::string& InitCommand() const { return initCmd_; }
   // Armed: stops looking for RING. Dialing: sends DialCancel, then DelayFactor of quiet.
   void ModemCancel();
   // Sends DialCmd, the text and DialTerm; an empty text does nothing at all.
@@ -69,9 +78,16 @@ class ApdModem {
   std::function<void()> OnDialTimedOut;
   std::function<void(DialResult)> OnDialEnded;
   std::function<void()> OnModemLost;
+  // Who is calling, once per caller-ID report that names a number or a name; raised in any
+  // state but stopped, before the ring that ended the report.
+  std::function<void(const CallerId&)> OnCallerId;
+  // The init command got ERROR or no answer; raised once ModemArmAnswer has returned.
+  std::function<void(InitAnswer)> OnInitFailed;
 
   // For tests and the fuzz target: how much received data the reply search holds.
   std::size_t heldReplyData() const { return matcher_.held(); }
+  // And how much the caller-ID reader holds back: at most one line's start or one such line.
+  std::size_t heldCallerIdData() const { return callerId_.held(); }
 
  private:
   using Event = std::function<void()> ApdModem::*;
@@ -80,10 +96,14 @@ class ApdModem {
   void requireIdle() const;
   void enter(ModemState state, std::vector<std::string_view> replies);
   void received(std::string_view data);
+  void replyData(std::string_view data);
   void replyArrived(std::string_view reply);
 
+  bool initialise();
+  void sendInitCommand();
+  void initAnswered(std::string_view reply);
   void startArming(int rings);
-  bool waitForArmingReply();
+  bool waitForArmingReply(const std::function<bool()>& answered);
   void enterArmed(bool afterReply);
   void ringArrived();
   void answerCall();
@@ -101,11 +121,13 @@ class ApdModem {
   void raise(Event event, ModemState expected);
   void raiseDialEnded(DialResult result);
   void raiseLost();
+  void raiseCallerId(CallerId id);
 
   EventLoop& loop_;
   ApdComPort& port_;
   CommandSender sender_;
   ReplyMatcher matcher_;
+  CallerIdReader callerId_;
   OneShotTimer cmdTimer_;
   OneShotTimer dialTimer_;
   OneShotTimer ringWaitTimer_;
@@ -117,6 +139,9 @@ class ApdModem {
   bool armingReplied_ = false;
   bool checkingAlive_ = false;
   int armWaits_ = 0;
+  std::string initCmd_;
+  bool initPending_ = false;
+  InitAnswer initAnswer_ = InitAnswer::None;
   std::vector<std::function<void()>> held_;
   Lifetime lifetime_;
 };

@@ -33,7 +33,8 @@ for f in usr/lib/zonbel/zonbel usr/bin/zonbel usr/lib/systemd/system/zonbel.serv
          usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128}/apps/zonbel.png \
          usr/share/icons/hicolor/scalable/apps/zonbel.svg \
          usr/share/metainfo/org.zonbel.Zonbel.metainfo.xml usr/share/man/man1/zonbel.1.gz \
-         usr/share/doc/zonbel/copyright; do
+         usr/share/doc/zonbel/copyright usr/share/doc/zonbel/examples/zonbel-notify-desktop \
+         usr/share/doc/zonbel/examples/zonbel-mail; do
   [ -e "$work/root/$f" ] || fail "missing /$f"
 done
 if readelf -S "$work/root/usr/lib/zonbel/zonbel" | grep -qE '\.symtab|\.debug_'; then

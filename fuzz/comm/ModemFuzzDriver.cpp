@@ -97,6 +97,8 @@ class FuzzRun {
   void checkHeld() {
     if (modem_.heldReplyData() > kMostHeldAfterARead)
       fail("reply search holds " + std::to_string(modem_.heldReplyData()) + " bytes");
+    if (modem_.heldCallerIdData() > kLongestCallerIdLine)
+      fail("caller-ID reader holds " + std::to_string(modem_.heldCallerIdData()) + " bytes");
   }
 
   void expectState(const char* event, ModemState expected) {

@@ -1,0 +1,16 @@
+#include "app/ModemInitReport.h"
+
+namespace zonbel {
+
+std::optional<ModemInitReport::Told> ModemInitReport::failed(InitAnswer answer,
+                                                             const std::string& command) {
+  bool& told = answer == InitAnswer::Error ? toldError_ : toldNone_;
+  if (answer == InitAnswer::Ok || told) return std::nullopt;
+  told = true;
+  std::string what = answer == InitAnswer::Error ? "answered ERROR to" : "did not answer";
+  return Told{answer == InitAnswer::Error ? "Modem Init Refused" : "Modem Init Unanswered",
+              "zonbel: the modem " + what + " the init command \"" + command +
+                  "\"; watching goes on without it"};
+}
+
+}  // namespace zonbel

@@ -1,0 +1,13 @@
+#include "app/OptInOptions.h"
+
+#include "settings/ProgramIni.h"
+
+namespace zonbel {
+
+OptInSettings ResolveOptIns(const ProgramOptions& commandLine, const ExePathParts& configFolder) {
+  ProgramIniSettings ini = ReadProgramIni(configFolder);
+  return {ChosenSetting(commandLine.modemInit, ini.modemInit),
+          ChosenSetting(commandLine.onEvent, ini.onEvent)};
+}
+
+}  // namespace zonbel

@@ -1,0 +1,73 @@
+#include "comm/CallerIdFilter.h"
+
+namespace zonbel {
+
+void CallerIdFilter::feed(std::string_view data) {
+  for (char c : data) take(c);
+  flushText();
+}
+
+void CallerIdFilter::reset() {
+  where_ = Where::LineStart;
+  line_.clear();
+  releasableFrom_ = 0;
+  text_.clear();
+}
+
+void CallerIdFilter::take(char c) {
+  if (c == '\r' || c == '\n') {
+    lineEnds();
+    text_ += c;
+    return;
+  }
+  switch (where_) {
+    case Where::LineStart:
+    case Where::Head: {
+      line_ += c;
+      CallerIdHead head = ClassifyCallerIdHead(line_);
+      if (head == CallerIdHead::Complete) {
+        where_ = Where::CallerId;
+      } else if (head == CallerIdHead::Partial) {
+        where_ = Where::Head;
+      } else {
+        releaseHead();
+        where_ = Where::OtherLine;
+      }
+      break;
+    }
+    case Where::CallerId:
+      if (line_.size() < kLongestCallerIdLine) line_ += c;
+      break;
+    case Where::OtherLine:
+      text_ += c;
+      break;
+  }
+}
+
+void CallerIdFilter::lineEnds() {
+  if (where_ == Where::CallerId) {
+    std::optional<CallerIdLine> line = ParseCallerIdLine(line_);
+    flushText();
+    if (line && out_.callerId) out_.callerId(*line);
+  } else if (where_ == Where::Head) {
+    releaseHead();
+  }
+  line_.clear();
+  releasableFrom_ = 0;
+  where_ = Where::LineStart;
+}
+
+void CallerIdFilter::releaseHead() {
+  if (releasableFrom_ < line_.size()) text_.append(line_, releasableFrom_);
+  line_.clear();
+  releasableFrom_ = 0;
+}
+
+void CallerIdFilter::flushText() {
+  if (text_.empty()) return;
+  std::string text = std::move(text_);
+  text_.clear();
+  if (out_.text) out_.text(text);
+}
+
+}  // namespace zonbel

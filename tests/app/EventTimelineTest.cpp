@@ -1,0 +1,202 @@
+// One call with caller ID and an event program: ring, caller ID, ring, countdown, page. The
+// log gets the caller before "Countdown Initiated", the program gets every line in order
+// with the caller, and a program that hangs, fails or is missing is told of once, never in
+// a box. The program runs for real; the watch runs in virtual time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "components/QtEventLoop.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/QtWait.h"
+
+namespace zonbel::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kCallerId =
+    "\r\nDATE=1222\r\n\r\nTIME=0003\r\n\r\nNAME=Modem B\r\n\r\nNMBR=2220002222\r\n";
+
+class EventTimeline : public ProgramFixture {
+ protected:
+  std::string script(const std::string& body) {
+    std::filesystem::path path = folder / "on-event.sh";
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(path.c_str(), 0755);
+    return path.string();
+  }
+  std::string recorder() {
+    return script("printf '%s|%s|%s\\n' \"$1\" \"$ZONBEL_EVENT\" \"$ZONBEL_CALLER\" >> '" +
+                  (folder / "events").string() + "'");
+  }
+  Lines recorded() {
+    std::ifstream in(folder / "events");
+    Lines lines;
+    for (std::string text; std::getline(in, text);) lines.push_back(text);
+    return lines;
+  }
+  void startWith(OptInSettings optIns, const std::string& rings = "2") {
+    program = std::make_unique<Program>(
+        MainWindowServices{loop, *app, line, programWide, std::nullopt, optIns});
+    program->Form1.setActive(true);
+    if (EventProgram* events = eventProgram())
+      events->onRunEnded = [this] {
+        ++ended;
+        qtLoop.post([] {}, "event program ended");
+      };
+    form().RingsToTrigger.setText(rings);
+    form().Minutes.setText("0");
+    click(form().BitBtn2);
+    ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
+  }
+  EventProgram* eventProgram();
+  // The program's runs so far have all ended (in real time).
+  bool runsEnded(int count) {
+    return WaitFor(
+        qtLoop, [&] { return ended >= count; }, kDeadline);
+  }
+  void deliver(const std::string& text) {
+    line.deliver(text);
+    loop.runPending();
+  }
+
+  QtEventLoop qtLoop;
+  int ended = 0;
+};
+
+EventProgram* EventTimeline::eventProgram() { return form().Events().program(); }
+
+TEST_F(EventTimeline, TheCallerComesBeforeTheCountdownAndTheProgramGetsEveryLineInOrder) {
+  startWith({"", recorder()});
+  ASSERT_TRUE(runsEnded(1));  // "Zonbel Initiated"
+  deliver("\r\nRING\r\n");
+  deliver(kCallerId);
+  loop.runFor(Millis(1000));  // the report ends a quiet second after its last line
+  ASSERT_TRUE(runsEnded(2));
+  loop.runFor(Millis(4000));
+  deliver("\r\nRING\r\n");
+  ASSERT_TRUE(runsEnded(3));
+  loop.runFor(Millis(2000));
+  ASSERT_TRUE(runsEnded(4));
+  EXPECT_EQ(logMessages(), (Lines{"Zonbel Initiated", "Caller 2220002222 Modem B",
+                                  "Countdown Initiated", "Dialed Pager"}));
+  EXPECT_EQ(recorded(),
+            (Lines{"Zonbel Initiated|Zonbel Initiated|",
+                   "Caller 2220002222 Modem B|Caller 2220002222 Modem B|2220002222 Modem B",
+                   "Countdown Initiated|Countdown Initiated|2220002222 Modem B",
+                   "Dialed Pager|Dialed Pager|2220002222 Modem B"}));
+  EXPECT_TRUE(app->boxes.empty());
+}
+
+TEST_F(EventTimeline, ABlockBeforeTheTriggerRingIsLoggedFirstAndTheCallerEndsWithThePageCall) {
+  startWith({"", recorder()}, "1");
+  ASSERT_TRUE(runsEnded(1));
+  deliver(kCallerId + "\r\nRING\r\n");  // iaxmodem's way: the block, then the first ring
+  EXPECT_EQ(logMessages(),
+            (Lines{"Zonbel Initiated", "Caller 2220002222 Modem B", "Countdown Initiated"}));
+  ASSERT_TRUE(runsEnded(3));
+  loop.runFor(Millis(2000));
+  EXPECT_EQ(logMessages().back(), "Dialed Pager");
+  ASSERT_TRUE(runsEnded(4));
+  EXPECT_EQ(form().Events().caller(), "2220002222 Modem B");
+  loop.runFor(Millis(31000));  // the dial time-out ends the page call
+  EXPECT_EQ(form().Events().caller(), "");
+}
+
+TEST_F(EventTimeline, WithoutEitherSettingOnlyAtGoesOutAndTheLogIsAsBefore) {
+  startWith({"", ""});
+  EXPECT_EQ(form().Events().program(), nullptr);
+  EXPECT_EQ(line.sentText(), "AT\r");
+  deliver("\r\nRING\r\n");
+  deliver("\r\nRING\r\n");
+  EXPECT_EQ(logMessages(), (Lines{"Zonbel Initiated", "Countdown Initiated"}));
+}
+
+TEST_F(EventTimeline, AnInitCommandTheModemRefusesIsToldOnceAndWatchingGoesOn) {
+  // The scripted modem answers a plain "AT"; the init command gets ERROR.
+  auto scripted = std::move(line.responder);
+  std::string command;
+  line.responder = [&, scripted](std::string_view bytes) {
+    command += bytes;
+    bool init = command == "AT+VCID=1\r";
+    if (command.ends_with('\r')) command.clear();
+    scripted(bytes);
+    if (init) line.deliver("\r\nERROR\r\n");
+  };
+  modem.echo = false;
+  testing::internal::CaptureStderr();
+  startWith({"AT+VCID=1", ""}, "1");
+  deliver("\r\nRING\r\n");
+  loop.runFor(Millis(40000));  // the page, its dial time-out and the re-arm: init again
+  std::string standardError = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(logMessages(), (Lines{"Zonbel Initiated", "Modem Init Refused", "Countdown Initiated",
+                                  "Dialed Pager"}));
+  EXPECT_EQ(standardError,
+            "zonbel: the modem answered ERROR to the init command \"AT+VCID=1\"; watching goes "
+            "on without it\n");
+  std::string sent = line.sentText();
+  EXPECT_EQ(sent.find("AT+VCID=1\rAT\r"), 0u) << sent;
+  EXPECT_NE(sent.rfind("AT+VCID=1\rAT\r"), 0u) << "the re-arm sends it again: " << sent;
+  EXPECT_TRUE(app->boxes.empty());
+  EXPECT_EQ(status(), " Waiting For A Call");
+}
+
+struct TroubleCase {
+  const char* name;
+  const char* body;  // nullptr: no such program
+  const char* logMessage;
+  const char* standardError;
+};
+
+std::ostream& operator<<(std::ostream& out, const TroubleCase& c) { return out << c.name; }
+
+class EventProgramTrouble : public EventTimeline,
+                            public ::testing::WithParamInterface<TroubleCase> {};
+
+TEST_P(EventProgramTrouble, IsToldOnceInTheLogAndOnStandardErrorNeverInABox) {
+  const TroubleCase& c = GetParam();
+  std::string programPath = c.body ? script(c.body) : (folder / "no-such-program").string();
+  testing::internal::CaptureStderr();
+  startWith({"", programPath}, "1");
+  // Two calls, each logged as the caller, the countdown and the page: seven lines in all
+  // with "Zonbel Initiated". A run that ends by itself is waited for before virtual time
+  // moves on, so that it does not count as over the time limit; a hung one is ended by it.
+  bool hangs = c.body && std::string(c.body).find("sleep") != std::string::npos;
+  int runs = 1;
+  for (int call = 1; call <= 2; ++call) {
+    deliver(kCallerId + "\r\nRING\r\n");
+    runs += 2;  // the caller and the countdown
+    if (!hangs) {
+      ASSERT_TRUE(runsEnded(runs));
+    }
+    loop.runFor(Millis(2000));  // the page
+    ++runs;
+    if (!hangs) {
+      ASSERT_TRUE(runsEnded(runs));
+    }
+    loop.runFor(Millis(38000));  // the page call's end, and the 30 s limit
+    ASSERT_TRUE(runsEnded(runs));
+  }
+  std::string standardError = testing::internal::GetCapturedStderr();
+  Lines messages = logMessages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), c.logMessage), 1)
+      << ::testing::PrintToString(messages) << standardError;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Dialed Pager"), 2);
+  EXPECT_NE(standardError.find(c.standardError), std::string::npos) << standardError;
+  EXPECT_EQ(standardError.find(c.standardError), standardError.rfind(c.standardError));
+  EXPECT_TRUE(app->boxes.empty());
+  EXPECT_TRUE(form().Watching);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EventProgramTrouble,
+    ::testing::Values(
+        TroubleCase{"Hangs", "exec sleep 600", "Event Program Timed Out", "ran longer than 30 s"},
+        TroubleCase{"Fails", "exit 1", "Event Program Failed", "exited with status 1"},
+        TroubleCase{"Missing", nullptr, "Event Program Did Not Start", "could not be started"}));
+
+}  // namespace
+}  // namespace zonbel::test

@@ -1,0 +1,178 @@
+// The program run on every call-log line: what it gets, how many run, the time limit, and
+// troubles reported once per kind. Tiny shell scripts play the program; the time limit runs
+// on the virtual clock, and the tests wait for the programs' ends as Qt reports them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "components/QtEventLoop.h"
+#include "components/VirtualEventLoop.h"
+#include "hook/EventProgram.h"
+#include "tests/comm/TempDir.h"
+#include "tests/support/QtWait.h"
+
+namespace zonbel::test {
+namespace {
+
+class EventProgramTest : public ::testing::Test {
+ protected:
+  std::string script(const std::string& name, const std::string& body) {
+    std::filesystem::path path = dir.path() / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(path.c_str(), 0755);
+    return path.string();
+  }
+  std::string file(const std::string& name) const { return (dir.path() / name).string(); }
+  std::string read(const std::string& name) const {
+    std::ifstream in(file(name));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::unique_ptr<EventProgram> program(const std::string& path) {
+    auto made = std::make_unique<EventProgram>(
+        virtualLoop, path, [this](const EventTroubleReport& r) { reports.push_back(r); });
+    // The end is handled on the virtual loop; a call posted to Qt's loop ends the wait there.
+    made->onRunEnded = [this] {
+      ++ended;
+      qtLoop.post([] {}, "event program ended");
+    };
+    return made;
+  }
+  bool waitForEnds(int count) {
+    return WaitFor(
+        qtLoop, [&] { return ended >= count; }, kDeadline);
+  }
+  static HookEvent Event(std::string text, std::string caller = {}) {
+    return {text, " Tue Dec 22 00:03:07 2026  " + text, std::move(caller)};
+  }
+
+  TempDir dir;
+  QtEventLoop qtLoop;
+  VirtualEventLoop virtualLoop;
+  std::vector<EventTroubleReport> reports;
+  int ended = 0;
+};
+
+TEST_F(EventProgramTest, GetsTheEventTheLineAndTheCallerAsTheyAreWithoutAShell) {
+  std::string out = file("out");
+  auto hook = program(
+      script("record.sh",
+             "printf '[%s]\\n' \"$#\" \"$1\" \"$2\" \"$ZONBEL_EVENT\" \"$ZONBEL_CALLER\" >> '" +
+                 out + "'"));
+  std::string hostile = "Caller $(touch pwned) `touch pwned`; 'q' \"d\" *";
+  hook->run(Event(hostile, "--help -x $HOME"));
+  ASSERT_TRUE(waitForEnds(1));
+  EXPECT_EQ(read("out"), "[2]\n[" + hostile + "]\n[ Tue Dec 22 00:03:07 2026  " + hostile + "]\n[" +
+                             hostile + "]\n[--help -x $HOME]\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned"));
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(EventProgramTest, TheCallerIsEmptyWhenTheEventHasNone) {
+  std::string out = file("out");
+  auto hook =
+      program(script("record.sh", "printf '[%s]' \"${ZONBEL_CALLER-unset}\" > '" + out + "'"));
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  EXPECT_EQ(read("out"), "[]");
+}
+
+TEST_F(EventProgramTest, AProgramOnThePathIsFoundByItsName) {
+  auto hook = program("true");
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(EventProgramTest, EventsRunInOrderOneAfterAnother) {
+  std::string out = file("out");
+  auto hook = program(script("record.sh", "printf '%s\\n' \"$1\" >> '" + out + "'"));
+  for (int i = 1; i <= 3; ++i) {
+    hook->run(Event("e" + std::to_string(i)));
+    ASSERT_TRUE(waitForEnds(i));
+  }
+  EXPECT_EQ(read("out"), "e1\ne2\ne3\n");
+}
+
+TEST_F(EventProgramTest, FourRunAtOnceTheRestWaitAndOneOverTheTimeLimitIsEnded) {
+  auto hook = program(script("hang.sh", "sleep 600 & wait"));
+  for (int i = 1; i <= 6; ++i) hook->run(Event("e" + std::to_string(i)));
+  EXPECT_EQ(hook->running(), 4);
+  EXPECT_EQ(hook->waiting(), 2u);
+  virtualLoop.runFor(Millis(29999));
+  EXPECT_EQ(ended, 0);
+  virtualLoop.runFor(Millis(1));
+  ASSERT_TRUE(waitForEnds(4));
+  EXPECT_EQ(hook->running(), 2);
+  EXPECT_EQ(hook->waiting(), 0u);
+  virtualLoop.runFor(Millis(30000));
+  ASSERT_TRUE(waitForEnds(6));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, EventTrouble::TimedOut);
+  EXPECT_EQ(reports[0].logMessage, "Event Program Timed Out");
+  EXPECT_NE(reports[0].detail.find("hang.sh\" ran longer than 30 s"), std::string::npos)
+      << reports[0].detail;
+}
+
+TEST_F(EventProgramTest, EventsBeyondThoseThatMayWaitAreDroppedAndThatIsReportedOnce) {
+  auto hook = program(script("hang.sh", "exec sleep 600"));
+  for (int i = 0; i < kMostRunning + static_cast<int>(kMostWaiting) + 3; ++i)
+    hook->run(Event("e" + std::to_string(i)));
+  EXPECT_EQ(hook->running(), kMostRunning);
+  EXPECT_EQ(hook->waiting(), kMostWaiting);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, EventTrouble::Dropped);
+  EXPECT_EQ(reports[0].logMessage, "Event Program Busy, Events Dropped");
+  // Going away ends those still running.
+}
+
+struct TroubleCase {
+  const char* name;
+  const char* body;  // nullptr: no such program; "-": a file that may not be run
+  EventTrouble kind;
+  const char* logMessage;
+  const char* detail;
+};
+
+std::ostream& operator<<(std::ostream& out, const TroubleCase& c) { return out << c.name; }
+
+class EventProgramTrouble : public EventProgramTest,
+                            public ::testing::WithParamInterface<TroubleCase> {};
+
+TEST_P(EventProgramTrouble, IsReportedOnceForManyEvents) {
+  const TroubleCase& c = GetParam();
+  std::string path = file("missing");
+  if (c.body && std::string(c.body) == "-") {
+    path = file("plain");
+    std::ofstream(path) << "#!/bin/sh\n";
+  } else if (c.body) {
+    path = script("trouble.sh", c.body);
+  }
+  auto hook = program(path);
+  for (int i = 0; i < 3; ++i) hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(3));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, c.kind);
+  EXPECT_EQ(reports[0].logMessage, c.logMessage);
+  EXPECT_NE(reports[0].detail.find(c.detail), std::string::npos) << reports[0].detail;
+  EXPECT_EQ(reports[0].detail.find("zonbel: event program \"" + path + "\""), 0u)
+      << reports[0].detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EventProgramTrouble,
+    ::testing::Values(TroubleCase{"Missing", nullptr, EventTrouble::DidNotStart,
+                                  "Event Program Did Not Start", "could not be started"},
+                      TroubleCase{"NotExecutable", "-", EventTrouble::DidNotStart,
+                                  "Event Program Did Not Start", "could not be started"},
+                      TroubleCase{"NonZeroExit", "exit 3", EventTrouble::Failed,
+                                  "Event Program Failed", "exited with status 3"},
+                      TroubleCase{"KilledBySignal", "kill -9 $$", EventTrouble::Failed,
+                                  "Event Program Failed", "ended by a signal"}));
+
+}  // namespace
+}  // namespace zonbel::test
