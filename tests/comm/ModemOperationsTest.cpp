@@ -3,6 +3,7 @@
 
 #include "components/Errors.h"
 #include "tests/comm/ModemRig.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
@@ -28,7 +29,8 @@ struct FailureCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
-  return out << StateName(c.state) << " op " << static_cast<int>(c.op);
+  static constexpr const char* kOpNames[] = {"ArmAnswer", "Cancel", "Dial"};
+  return out << StateName(c.state) << " " << kOpNames[static_cast<int>(c.op)];
 }
 
 class OperationInState : public ::testing::TestWithParam<FailureCase> {};
@@ -53,7 +55,7 @@ constexpr ModemState S = ModemState::Stopped, I = ModemState::Idle, A = ModemSta
                      D = ModemState::Dialing, C = ModemState::Connected;
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, OperationInState,
+    Operations, OperationInState,
     ::testing::Values(
         FailureCase{S, Op::ArmAnswer, ""}, FailureCase{I, Op::ArmAnswer, ""},
         FailureCase{A, Op::ArmAnswer, kBusy}, FailureCase{D, Op::ArmAnswer, kBusy},
@@ -63,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{C, Op::Cancel, kNotDialing},
         FailureCase{S, Op::Dial, ""}, FailureCase{I, Op::Dial, ""},
         FailureCase{A, Op::Dial, kBusy}, FailureCase{D, Op::Dial, kBusy},
-        FailureCase{C, Op::Dial, kBusy}));
+        FailureCase{C, Op::Dial, kBusy}),
+    PrintedName());
 
 TEST(ModemOperations, WhileArmingEveryOtherOperationFails) {
   ModemRig rig;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/comm/ModemRig.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
@@ -46,8 +47,10 @@ std::vector<ReplyCase> NothingLookedFor(ModemState state) {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stopped, ReplyInState, ::testing::ValuesIn(NothingLookedFor(S)));
-INSTANTIATE_TEST_SUITE_P(Idle, ReplyInState, ::testing::ValuesIn(NothingLookedFor(I)));
+INSTANTIATE_TEST_SUITE_P(Stopped, ReplyInState, ::testing::ValuesIn(NothingLookedFor(S)),
+                         PrintedName());
+INSTANTIATE_TEST_SUITE_P(Idle, ReplyInState, ::testing::ValuesIn(NothingLookedFor(I)),
+                         PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Armed, ReplyInState,
@@ -55,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{A, "ring", A, {"ring Armed"}, ""},
                       ReplyCase{A, "OK", A, {}, ""}, ReplyCase{A, "ERROR", A, {}, ""},
                       ReplyCase{A, "BUSY", A, {}, ""}, ReplyCase{A, "CONNECT", A, {}, ""},
-                      ReplyCase{A, "NO CARRIER", A, {}, ""}, ReplyCase{A, "garbage", A, {}, ""}));
+                      ReplyCase{A, "NO CARRIER", A, {}, ""}, ReplyCase{A, "garbage", A, {}, ""}),
+    PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Dialing, ReplyInState,
@@ -68,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{D, "No Dialtone", I, {"ended NO DIALTONE Idle"}, ""},
                       ReplyCase{D, "ERROR", I, {"ended ERROR Idle"}, ""},
                       ReplyCase{D, "OK", D, {}, ""}, ReplyCase{D, "RING", D, {}, ""},
-                      ReplyCase{D, "garbage", D, {}, ""}));
+                      ReplyCase{D, "garbage", D, {}, ""}),
+    PrintedName());
 
 TEST(ModemReplies, ConnectDropsTheCallWithDtrThenEndsTheDialIdle) {
   ModemRig rig;
@@ -127,6 +132,12 @@ struct ArmingCase {
   Millis took;
 };
 
+std::ostream& operator<<(std::ostream& out, const ArmingCase& c) {
+  std::string reply = c.reply;
+  std::erase_if(reply, [](char ch) { return ch == '\r' || ch == '\n'; });
+  return out << reply << " ends it at " << c.took.count() << " ms";
+}
+
 class ReplyWhileArming : public ::testing::TestWithParam<ArmingCase> {};
 
 TEST_P(ReplyWhileArming, EndsTheWaitOrNot) {
@@ -140,12 +151,13 @@ TEST_P(ReplyWhileArming, EndsTheWaitOrNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplyWhileArming,
+    Replies, ReplyWhileArming,
     ::testing::Values(ArmingCase{"\r\nOK\r\n", Millis(300)}, ArmingCase{"\r\nok\r\n", Millis(300)},
                       ArmingCase{"\r\nERROR\r\n", Millis(300)},
                       ArmingCase{"\r\nRING\r\n", Millis(10010)},
                       ArmingCase{"\r\nBUSY\r\n", Millis(10010)},
-                      ArmingCase{"\r\nCONNECT\r\n", Millis(10010)}));
+                      ArmingCase{"\r\nCONNECT\r\n", Millis(10010)}),
+    PrintedName());
 
 TEST(ModemReplies, ARingThatFollowsTheOkInOneReadIsReportedOnceTheArmingReturned) {
   ModemRig rig;

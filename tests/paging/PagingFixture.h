@@ -11,7 +11,7 @@ class PagingFixture : public ProgramFixture {
     start();
     form().RingsToTrigger.setText(rings);
     form().Minutes.setText(minutes);
-    click(form().BitBtn2);
+    click(okButton());
     ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
   }
   // Runs until the status line shows `text`, at most `limit`; true when it did.

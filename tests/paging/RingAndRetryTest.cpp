@@ -17,9 +17,16 @@ struct TriggerCase {
   long initiatedLines;
 };
 
+std::ostream& operator<<(std::ostream& out, const TriggerCase& c) {
+  return out << "trigger \"" << c.trigger << "\", " << c.rings << " rings: "
+             << (c.started ? "counts down" : "no countdown") << ", " << c.initiatedLines
+             << " \"Countdown Initiated\"";
+}
+
 class Trigger : public RingAndRetry, public ::testing::WithParamInterface<TriggerCase> {};
 
-TEST_P(Trigger, DecidesWhichRingStartsTheCountdownAndWhetherItIsLogged) {
+// Which ring starts the countdown, and whether the start is logged.
+TEST_P(Trigger, StartsTheCountdown) {
   const TriggerCase& c = GetParam();
   startWatching(c.trigger, "5");
   ringBurst(c.rings, Millis(4000));  // closer than the ring-reset period: one burst
@@ -33,7 +40,7 @@ TEST_P(Trigger, DecidesWhichRingStartsTheCountdownAndWhetherItIsLogged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RingAndRetry, Trigger,
+INSTANTIATE_TEST_SUITE_P(Triggers, Trigger,
                          ::testing::Values(TriggerCase{"1", 1, true, 1},
                                            TriggerCase{"0", 1, true, 0},
                                            TriggerCase{"_", 3, true, 0},

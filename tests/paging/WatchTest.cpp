@@ -82,6 +82,11 @@ struct ArmingCase {
   long watchingAfterMs;
 };
 
+std::ostream& operator<<(std::ostream& out, const ArmingCase& c) {
+  return out << (c.reply ? "reply " + *c.reply : std::string("no reply")) << ", watching after "
+             << c.watchingAfterMs << " ms";
+}
+
 class Arming : public Watch, public ::testing::WithParamInterface<ArmingCase> {};
 
 TEST_P(Arming, WaitsForTheReplyOrTheCommandTimeOut) {
@@ -96,10 +101,10 @@ TEST_P(Arming, WaitsForTheReplyOrTheCommandTimeOut) {
   EXPECT_TRUE(app->boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Watch, Arming,
+INSTANTIATE_TEST_SUITE_P(Replies, Arming,
                          ::testing::Values(ArmingCase{"OK", 30}, ArmingCase{"ERROR", 30},
                                            ArmingCase{"ok", 30},
-                                           ArmingCase{std::nullopt, 182 * 55}),
+                                           ArmingCase{std::nullopt, 182L * 55}),
                          [](const auto& info) {
                            return info.param.reply ? "Reply" + info.param.reply.value() + 
                                                          std::to_string(info.index)

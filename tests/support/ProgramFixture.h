@@ -38,6 +38,12 @@ class ProgramFixture : public ::testing::Test {
     program->Form1.setActive(true);
   }
   TForm1& form() { return program->Form1; }
+  // The main window's components by role (app/README.md lists them all).
+  Button& okButton() { return form().BitBtn2; }
+  Button& testButton() { return form().BitBtn1; }
+  Button& abortButton() { return form().BitBtn3; }
+  Panel& statusLine() { return form().Panel1; }
+  Memo& helpPanel() { return form().Memo1; }
 
   // User actions, each an event through the dispatch point.
   void click(Button& button) {
@@ -58,7 +64,7 @@ class ProgramFixture : public ::testing::Test {
   }
   // Enter in a field: the OK command while the field keeps the focus.
   void pressEnter() {
-    loop.dispatch([&] { form().BitBtn2.Click(); });
+    loop.dispatch([&] { okButton().Click(); });
   }
 
   // The modem rings once; the RING arrives once the current handler has returned.
@@ -77,7 +83,7 @@ class ProgramFixture : public ::testing::Test {
   }
   std::vector<std::pair<long, std::string>> sent() const { return sentSince(Millis(0)); }
 
-  std::string status() { return form().Panel1.Caption(); }
+  std::string status() { return statusLine().Caption(); }
   std::vector<std::string> logMessages() {
     std::vector<std::string> messages;
     const StringList& lines = form().CallLog->Lines();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +22,7 @@
 #include "comm/MemoryWire.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/ScriptedModem.h"
+#include "ui/ClassicPanel.h"
 #include "ui/QtApplication.h"
 #include "ui/Windows.h"
 
@@ -65,7 +68,7 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 inline void click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton); }
 
 // Runs `inside` once a modal window is up and active; it runs inside that window's own loop.
-inline void whenModal(std::function<void(QWidget&)> inside) {
+inline void whenModal(const std::function<void(QWidget&)>& inside) {
   auto* poll = new QTimer;
   poll->setInterval(5);
   QObject::connect(poll, &QTimer::timeout, poll, [poll, inside] {
@@ -107,6 +110,13 @@ class UiFixture : public ::testing::Test {
     return *found;
   }
   QWidget& widgetOf(const Control& control) { return widget(control.Name()); }
+  // The main window's widgets by role (app/README.md lists them all); form() has the
+  // components behind them.
+  QPushButton& okButton() { return widget<QPushButton>(form().BitBtn2.Name()); }
+  QPushButton& testButton() { return widget<QPushButton>(form().BitBtn1.Name()); }
+  QPushButton& abortButton() { return widget<QPushButton>(form().BitBtn3.Name()); }
+  ui::ClassicPanel& statusLine() { return widget<ui::ClassicPanel>(form().Panel1.Name()); }
+  QPlainTextEdit& helpPanel() { return widget<QPlainTextEdit>(form().Memo1.Name()); }
 
   std::vector<Edit*> settingsFields() {
     return {&form().RingsToTrigger, &form().Minutes, &form().Number,
