@@ -5,6 +5,7 @@
 #include "comm/ModemCommands.h"
 #include "comm/ModemTicks.h"
 #include "components/Errors.h"
+#include "components/ScopedValue.h"
 
 namespace zonbel {
 
@@ -218,11 +219,7 @@ void ApdModem::startArming(int rings) {
 bool ApdModem::waitForArmingReply() {
   // While this wait runs, the reply goes to this modem's own receive handler and nowhere else,
   // and the modem raises no event: rings that follow the reply are held until it returns.
-  ++armWaits_;
-  struct Done {
-    int& waits;
-    ~Done() { --waits; }
-  } done{armWaits_};
+  ScopedValue waits(armWaits_, armWaits_ + 1);
   return loop_.runUntil([this] { return state_ != ModemState::Arming; });
 }
 

@@ -10,18 +10,11 @@
 #include "comm/ApdModem.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::bench {
 
-class BenchFolder {
- public:
-  BenchFolder();
-  ~BenchFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using BenchFolder = test::TempDir;
 
 class FarEnd {
  public:

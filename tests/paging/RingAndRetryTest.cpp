@@ -29,14 +29,14 @@ class Trigger : public RingAndRetry, public ::testing::WithParamInterface<Trigge
 TEST_P(Trigger, StartsTheCountdown) {
   const TriggerCase& c = GetParam();
   startWatching(c.trigger, "5");
-  ringBurst(c.rings, Millis(4000));  // closer than the ring-reset period: one burst
+  ringBurst(c.rings, 4s);  // closer than the ring-reset period: one burst
   Millis lastRing = loop.now();
   EXPECT_EQ(form().MinuteTimer.Running(), c.started);
   Strings log = logMessages();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Countdown Initiated"), c.initiatedLines);
   if (c.started) {  // every ring at or beyond the trigger restarts the full wait
-    loop.runFor(Millis(302000));
-    EXPECT_EQ(lastDialAt(), (lastRing + Millis(302000)).count());
+    loop.runFor(302s);
+    EXPECT_EQ(lastDialAt(), (lastRing + 302s).count());
   }
 }
 

@@ -19,6 +19,7 @@
 #include "components/Errors.h"
 #include "settings/ConfigCodec.h"
 #include "settings/ConfigFile.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {
@@ -26,17 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ConfigFileFixture : ::testing::Test {
-  fs::path dir;
-  ExePathParts exe;
-  void SetUp() override {
-    char pattern[] = "/tmp/zonbel-cfg-XXXXXX";
-    dir = ::mkdtemp(pattern);
-    exe = SplitExePath((dir / "zonbel").string());
-  }
-  void TearDown() override {
-    ::chmod(dir.c_str(), 0755);
-    fs::remove_all(dir);
-  }
+  test::TempDir tempDir{"zonbel-cfg"};
+  fs::path dir = tempDir.path();
+  ExePathParts exe = SplitExePath((dir / "zonbel").string());
+  // A test may have made the folder read-only; the folder's removal needs it writable.
+  void TearDown() override { ::chmod(dir.c_str(), 0755); }
   fs::path config() const { return dir / "ZONBEL.CFG"; }
   std::string read(const fs::path& path) const {
     std::ifstream in(path, std::ios::binary);

@@ -22,6 +22,7 @@
 #include "comm/MemoryWire.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/ScriptedModem.h"
+#include "tests/support/TempDir.h"
 #include "ui/ClassicPanel.h"
 #include "ui/QtApplication.h"
 #include "ui/Windows.h"
@@ -83,13 +84,12 @@ inline void whenModal(const std::function<void(QWidget&)>& inside) {
 
 class UiFixture : public ::testing::Test {
  protected:
-  UiFixture() : folder(makeFolder()), app(loop, (folder / "zonbel").string()) {
+  UiFixture() : app(loop, (folder / "zonbel").string()) {
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
   }
   ~UiFixture() override {
     windows.reset();
     program.reset();
-    std::filesystem::remove_all(folder);
   }
 
   // Start-up, the windows made and bound, the main window shown and active.
@@ -135,7 +135,8 @@ class UiFixture : public ::testing::Test {
   std::filesystem::path configFile() const { return folder / "ZONBEL.CFG"; }
 
   QtEventLoop loop;
-  std::filesystem::path folder;
+  TempDir tempDir{"zonbel-ui-test"};
+  std::filesystem::path folder = tempDir.path();
   TestApplication app;
   MemoryWire wire{loop};
   ScriptedModem modem{loop, wire};  // answers "AT" with OK at once, echoes nothing
@@ -143,12 +144,6 @@ class UiFixture : public ::testing::Test {
   std::unique_ptr<Program> program;
   std::unique_ptr<ui::Windows> windows;
   std::vector<std::string> leaves;
-
- private:
-  static std::filesystem::path makeFolder() {
-    char pattern[] = "/tmp/zonbel-ui-test-XXXXXX";
-    return ::mkdtemp(pattern);
-  }
 };
 
 }  // namespace zonbel::test
