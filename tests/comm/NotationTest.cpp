@@ -16,7 +16,8 @@ struct BytesCase {
 // Printable ASCII as it is, any other byte as \xNN, so that names and messages stay ASCII.
 std::ostream& operator<<(std::ostream& out, const BytesCase& c) {
   out << '"';
-  for (unsigned char ch : std::string(c.text)) {
+  for (char byte : std::string(c.text)) {
+    const auto ch = static_cast<unsigned char>(byte);
     if (ch >= 0x20 && ch < 0x7f) {
       out << ch;
     } else {

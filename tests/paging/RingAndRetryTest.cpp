@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Triggers, Trigger,
                                            TriggerCase{"_", 3, true, 0},
                                            TriggerCase{"3", 2, false, 0},
                                            TriggerCase{"2", 7, true, 1}),
-                         [](const auto& info) {
-                           const TriggerCase& c = info.param;
+                         [](const auto& testCase) {
+                           const TriggerCase& c = testCase.param;
                            std::string trigger = c.trigger[0] == '_' ? "Blank" : c.trigger;
                            return "Trigger" + trigger + "With" + std::to_string(c.rings) + "Rings";
                          });

@@ -105,10 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Replies, Arming,
                          ::testing::Values(ArmingCase{"OK", 30}, ArmingCase{"ERROR", 30},
                                            ArmingCase{"ok", 30},
                                            ArmingCase{std::nullopt, 182L * 55}),
-                         [](const auto& info) {
-                           return info.param.reply ? "Reply" + info.param.reply.value() + 
-                                                         std::to_string(info.index)
-                                                   : std::string("SilentModem");
+                         [](const auto& testCase) {
+                           return testCase.param.reply ? "Reply" + testCase.param.reply.value() +
+                                                             std::to_string(testCase.index)
+                                                       : std::string("SilentModem");
                          });
 
 TEST_F(Watch, TimersAndCommandsGoOnWhileArmingWaits) {

@@ -11,9 +11,9 @@ namespace zonbel::test {
 
 inline std::string CaseNameFrom(const std::string& printed) {
   std::string name;
-  for (unsigned char c : printed) {
-    if (std::isalnum(c))
-      name += static_cast<char>(c);
+  for (char c : printed) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
     else if (!name.empty() && name.back() != '_')
       name += '_';
   }
