@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,11 +28,18 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ConfigFileFixture : ::testing::Test {
-  test::TempDir tempDir{"zonbel-cfg"};
-  fs::path dir = tempDir.path();
-  ExePathParts exe = SplitExePath((dir / "zonbel").string());
-  // A test may have made the folder read-only; the folder's removal needs it writable.
-  void TearDown() override { ::chmod(dir.c_str(), 0755); }
+  std::optional<test::TempDir> tempDir;
+  fs::path dir;
+  ExePathParts exe;
+  // A fresh folder each time: a table of cases runs TearDown and SetUp between its cases.
+  void SetUp() override {
+    dir = tempDir.emplace("zonbel-cfg").path();
+    exe = SplitExePath((dir / "zonbel").string());
+  }
+  void TearDown() override {
+    ::chmod(dir.c_str(), 0755);  // a test may have made it read-only
+    tempDir.reset();
+  }
   fs::path config() const { return dir / "ZONBEL.CFG"; }
   std::string read(const fs::path& path) const {
     std::ifstream in(path, std::ios::binary);
