@@ -186,7 +186,7 @@ TEST_F(AutoConfirm, EveryTouchRestartsTheFiveMinutesWhereverTheTimerStands) {
     }
     loop.runFor(started + Millis(c.confirmedAt * 1000 - 1000) - loop.now());
     EXPECT_TRUE(form().AutoOK.Enabled());
-    loop.runFor(Millis(2000));
+    loop.runFor(2s);
     EXPECT_FALSE(form().AutoOK.Enabled());
     EXPECT_TRUE(form().Watching);
   }

@@ -74,7 +74,7 @@ TEST_F(Startup, StoredValuesAreFittedToTheirFieldsOrShownBlank) {
 TEST_F(Startup, ConfirmingAtOnceWritesNoFile) {
   start();
   click(form().BitBtn2);
-  loop.runFor(Millis(11000));
+  loop.runFor(11s);
   EXPECT_TRUE(form().Watching);
   EXPECT_FALSE(std::filesystem::exists(configFile()));
 }
@@ -82,7 +82,7 @@ TEST_F(Startup, ConfirmingAtOnceWritesNoFile) {
 TEST_F(Startup, ExitEndsTheProgramAndReleasesThePort) {
   start();
   click(form().BitBtn2);
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   ASSERT_TRUE(form().ApdComPort1.Open());
   choose(form().Exit1);
   EXPECT_TRUE(app->terminated);
@@ -100,7 +100,7 @@ TEST_F(Startup, ExitDuringACountdownDialsNothingAndReleasesThePort) {
   loop.runFor(Millis(1500));  // the countdown shows 00:00; the dial would come at 2 s
   ASSERT_EQ(form().Panel1.Caption(), " Dialout To Pager In 00:00");
   choose(form().Exit1);
-  loop.runFor(Millis(10000));
+  loop.runFor(10s);
   program.reset();
   EXPECT_EQ(line.sentText().find("ATDT"), std::string::npos);
   EXPECT_FALSE(line.isOpen());

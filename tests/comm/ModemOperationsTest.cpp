@@ -8,6 +8,8 @@
 namespace zonbel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 using Events = std::vector<std::string>;
 
 // The failure text an operation throws, or "" when it throws none.
@@ -72,7 +74,7 @@ TEST(ModemOperations, WhileArmingEveryOtherOperationFails) {
   ModemRig rig;
   rig.far.atReply.reset();
   std::vector<std::string> failures;
-  rig.armWhile(Millis(1000), [&] {
+  rig.armWhile(1s, [&] {
     failures.push_back(FailureOf([&] { rig.modem.ModemArmAnswer(99); }));
     failures.push_back(FailureOf([&] { rig.modem.ModemCancel(); }));
     failures.push_back(FailureOf([&] { rig.modem.ModemDial("1"); }));
@@ -105,7 +107,7 @@ TEST(ModemOperations, CancelWhileDialingSendsDialCancelAndNoEventFollows) {
   rig.modem.ModemCancel();
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
   EXPECT_EQ(rig.sent(), "\r");
-  rig.loop.runFor(Millis(60000));
+  rig.loop.runFor(1min);
   EXPECT_EQ(rig.events, Events{});
   EXPECT_EQ(rig.sent(), "\r");
 }
@@ -130,7 +132,7 @@ TEST(ModemOperations, AnEmptyDialDoesNothingAtAll) {
     ModemRig rig;
     rig.enter(state);
     rig.modem.ModemDial("");
-    rig.loop.runFor(Millis(60000));
+    rig.loop.runFor(1min);
     EXPECT_EQ(rig.modem.State(), state);
     EXPECT_EQ(rig.sent(), "");
     EXPECT_EQ(rig.events, Events{});
@@ -177,7 +179,7 @@ TEST(ModemOperations, StopDuringADialSendsOneCarriageReturnBeforeThePortCloses) 
   rig.modem.ModemDial("1~~~~2");  // still sending when the stop comes
   rig.port.setOpen(false);
   rig.modem.ModemStop();
-  rig.loop.runFor(Millis(60000));
+  rig.loop.runFor(1min);
   EXPECT_EQ(rig.sent(), "ATDT1\r");
   EXPECT_FALSE(rig.port.Open());
   EXPECT_EQ(rig.modem.State(), ModemState::Stopped);
@@ -192,7 +194,7 @@ TEST(ModemOperations, StopDuringTheBusyCancelSendsTheCancelOnceAndReportsNothing
     rig.farEndSends("BUSY");
     rig.loop.runFor(stopAt);
     rig.modem.ModemStop();
-    rig.loop.runFor(Millis(60000));
+    rig.loop.runFor(1min);
     EXPECT_EQ(rig.sent(), "\r") << stopAt.count();
     EXPECT_EQ(rig.events, Events{}) << stopAt.count();
   }
@@ -223,11 +225,11 @@ TEST(ModemOperations, WhileArmingTimersAndCommandsGoOnAndNoOneElseTakesTheReply)
   ModemRig rig;
   rig.far.atReply.reset();
   Events seen;
-  rig.loop.startTimer(Millis(1000), false, [&] {
+  rig.loop.startTimer(1s, false, [&] {
     seen.push_back("timer");
     // A handler that opens a message box: a nested loop of its own, 2 s long. The reply
     // and a ring come while it is open.
-    rig.loop.runUntil([] { return false; }, Millis(2000));
+    rig.loop.runUntil([] { return false; }, 2s);
     seen.push_back("box closed");
   });
   rig.loop.startTimer(Millis(1500), false, [&] { rig.farEndSends("\r\nOK\r\n\r\nRING\r\n"); });
@@ -236,7 +238,7 @@ TEST(ModemOperations, WhileArmingTimersAndCommandsGoOnAndNoOneElseTakesTheReply)
   Millis start = rig.loop.now();
   rig.modem.ModemArmAnswer(99);
   seen.push_back("armed");
-  EXPECT_EQ(rig.loop.now() - start, Millis(3000));
+  EXPECT_EQ(rig.loop.now() - start, 3s);
   rig.loop.runPending();
   // The ring came inside the box, but no modem event arises before the arming has returned.
   EXPECT_EQ(seen, (Events{"command", "timer", "box closed", "armed", "ring"}));
@@ -245,9 +247,9 @@ TEST(ModemOperations, WhileArmingTimersAndCommandsGoOnAndNoOneElseTakesTheReply)
 TEST(ModemOperations, AQuitWhileArmingGivesGotQuitMessage) {
   ModemRig rig;
   rig.far.atReply.reset();
-  rig.loop.startTimer(Millis(2000), false, [&] { rig.loop.quit(); });
+  rig.loop.startTimer(2s, false, [&] { rig.loop.quit(); });
   EXPECT_EQ(FailureOf([&] { rig.modem.ModemArmAnswer(99); }), "Got quit message");
-  EXPECT_EQ(rig.loop.now(), Millis(2000));
+  EXPECT_EQ(rig.loop.now(), 2s);
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
 }
 

@@ -7,6 +7,8 @@
 namespace zonbel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 using Events = std::vector<std::string>;
 
 struct ReplyCase {
@@ -28,7 +30,7 @@ TEST_P(ReplyInState, LeadsTo) {
   ModemRig rig;
   rig.enter(c.state);
   rig.farEndSends(std::string("\r\n") + c.reply + "\r\n");
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(StateName(rig.modem.State()), StateName(c.after));
   EXPECT_EQ(rig.events, c.events);
   EXPECT_EQ(rig.sent(), c.sent);
@@ -87,7 +89,7 @@ TEST(ModemReplies, ConnectDropsTheCallWithDtrThenEndsTheDialIdle) {
   rig.loop.runFor(Millis(439));
   EXPECT_EQ(rig.modem.State(), ModemState::Connected);
   EXPECT_EQ(rig.events, Events{});
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(rig.events, Events{"ended CONNECT Idle"});
   ASSERT_EQ(rig.wire.dtrChanges().size(), 2u);
   EXPECT_FALSE(rig.wire.dtrChanges()[0].raised);
@@ -106,7 +108,7 @@ TEST(ModemReplies, StoppingWhileDtrIsDownRaisesItAgainAndReportsNothing) {
   rig.farEndSends("\r\nCONNECT\r\n");
   rig.loop.runFor(Millis(100));
   rig.modem.ModemStop();
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   ASSERT_EQ(rig.wire.dtrChanges().size(), 2u);
   EXPECT_TRUE(rig.wire.dtrChanges()[1].raised);
   EXPECT_EQ(rig.events, Events{});
@@ -116,11 +118,11 @@ TEST(ModemReplies, StoppingWhileDtrIsDownRaisesItAgainAndReportsNothing) {
 TEST(ModemReplies, AReplyAfterTheDialTimeOutIsNoReplyToAnything) {
   ModemRig rig;
   rig.enter(ModemState::Dialing);
-  rig.loop.runFor(Millis(31000));
+  rig.loop.runFor(31s);
   ASSERT_EQ(rig.events, Events{"timeout Idle"});
   for (const char* reply : {"NO ANSWER", "NO CARRIER", "BUSY", "CONNECT", "ERROR"})
     rig.farEndSends(std::string("\r\n") + reply + "\r\n");
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(rig.events, Events{"timeout Idle"});
   EXPECT_TRUE(rig.wire.dtrChanges().empty());
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
@@ -146,7 +148,7 @@ TEST_P(ReplyWhileArming, EndsTheWaitOrNot) {
   Millis took = rig.armWhile(Millis(300), [&] { rig.farEndSends(GetParam().reply); });
   EXPECT_EQ(took, GetParam().took) << GetParam().reply;
   EXPECT_EQ(rig.modem.State(), ModemState::Armed);
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(rig.events, Events{});
 }
 
@@ -218,7 +220,7 @@ TEST(ModemReplies, AnEchoingModemIsUnderstood) {
   EXPECT_EQ(rig.loop.now(), Millis(0));
   rig.modem.ModemCancel();
   rig.modem.ModemDial("5551212");
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(rig.events, Events{"busy Idle"});
   EXPECT_EQ(rig.sent(), "AT\rATDT5551212\r\r");
 }
@@ -229,7 +231,7 @@ TEST(ModemReplies, TheEchoOfWhatWasSentIsPartOfTheData) {
   rig.far.echo = true;
   rig.enter(ModemState::Idle);
   rig.modem.ModemDial("1ERROR");
-  rig.loop.runFor(Millis(60000));
+  rig.loop.runFor(1min);
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
   EXPECT_EQ(rig.events, Events{"ended ERROR Idle"});
   EXPECT_EQ(rig.sent(), "ATDT1ERROR\r");
@@ -246,9 +248,9 @@ TEST(ModemReplies, TheArmedRingCountAnswersWhenItRunsOutAndStartsAgainAfterAQuie
   ringAt(Millis(0));
   ringAt(Millis(10009));
   ringAt(Millis(10011));  // the count started again: this is the first of three once more
-  ringAt(Millis(5000));
+  ringAt(5s);
   EXPECT_EQ(rig.sent(), "");
-  ringAt(Millis(5000));
+  ringAt(5s);
   EXPECT_EQ(rig.sent(), "ATA\r");
   EXPECT_EQ(rig.events.size(), 5u);
   EXPECT_EQ(rig.events.back(), "ring Armed");

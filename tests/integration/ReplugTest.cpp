@@ -16,6 +16,8 @@
 namespace zonbel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 class Replug : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,12 +65,12 @@ TEST_F(Replug, AModemPulledAndPluggedInAgainIsArmedOnTheNewDevice) {
   ASSERT_EQ(status(), " Waiting For A Call");
 
   first->closeFarEnd();
-  ASSERT_TRUE(waitForStatus(" Modem Lost On COM2", Millis(2000)));
+  ASSERT_TRUE(waitForStatus(" Modem Lost On COM2", 2s));
   EXPECT_EQ(app.boxes, (std::vector<std::string>{
                            "Lost the modem on COM2: the line was hung up or unplugged."}));
 
   auto second = plugIn();  // another pty: another device behind the same link
-  ASSERT_TRUE(waitForStatus(" Waiting For A Call", Millis(7000)));
+  ASSERT_TRUE(waitForStatus(" Waiting For A Call", 7s));
   EXPECT_EQ(second->received, "AT\r");
   EXPECT_EQ(app.boxes.size(), 1u);
 

@@ -52,7 +52,7 @@ TEST_F(OneCall, FromTheFirstRingToWatchingAgain) {
   EXPECT_EQ(status(), " Hanging Up");
   at(349029);
   EXPECT_EQ(status(), " Hanging Up");
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(2000)));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 2s));
   EXPECT_EQ(loop.now(), Millis(349060));
 
   sent = sentSince(Millis(318001));

@@ -57,10 +57,10 @@ TEST_F(RingAndRetry, ACallerWhoHangsUpBeforeTheTriggerIsReportedFiveToTenSeconds
   ringBurst(2);
   Millis lastRing = loop.now();
   EXPECT_EQ(status(), " 2 Ring(s) Detected");
-  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", Millis(11000)));
+  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", 11s));
   Millis after = loop.now() - lastRing;
-  EXPECT_GE(after, Millis(5000));
-  EXPECT_LE(after, Millis(10000));
+  EXPECT_GE(after, 5s);
+  EXPECT_LE(after, 10s);
   EXPECT_EQ(logMessages().back(), "User Hung-Up Before Trigger");
   EXPECT_EQ(form().RingCount, 0);
   EXPECT_FALSE(form().ResetRinger.Running());
@@ -69,29 +69,29 @@ TEST_F(RingAndRetry, ACallerWhoHangsUpBeforeTheTriggerIsReportedFiveToTenSeconds
 TEST_F(RingAndRetry, ZeroAndNineMinutes) {
   startWatching("1", "0");
   ring();
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(status(), " Dialout To Pager In 00:00");
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(status(), " Dialing Pager");
   EXPECT_EQ(dialCount(), 1);
 
   form().Minutes.setText("9");
-  loop.runFor(Millis(40000));  // dial time-out and re-arm
+  loop.runFor(40s);  // dial time-out and re-arm
   ring();
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(status(), " Dialout To Pager In 09:00");
 }
 
 TEST_F(RingAndRetry, ABusyPagerLineIsRetriedAfterAFullCountdownAgainAndAgain) {
   modem.dialReply = "\r\nBUSY\r\n";
-  modem.dialReplyDelay = Millis(4000);
+  modem.dialReplyDelay = 4s;
   startWatching("1", "1");
   ring();
-  loop.runFor(Millis(62000));
+  loop.runFor(62s);
   EXPECT_EQ(dialCount(), 1);
   for (int retry = 1; retry <= 3; ++retry) {
     long busyAt = lastDialAt() + 4000;
-    ASSERT_TRUE(loop.runUntil([&] { return dialCount() == retry + 1; }, Millis(70000)));
+    ASSERT_TRUE(loop.runUntil([&] { return dialCount() == retry + 1; }, 70s));
     // The restarted countdown: 60 s plus the two ticks around it, after the busy event
     // (which comes after the cancel pauses: 220 ms, the CR, 110 ms).
     EXPECT_EQ(lastDialAt(), busyAt + 330 + 62000);
@@ -109,14 +109,14 @@ TEST_F(RingAndRetry, ABusyPagerLineIsRetriedAfterAFullCountdownAgainAndAgain) {
 TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain) {
   startWatching("2", "5");
   ringBurst(2);
-  loop.runFor(Millis(3000));
+  loop.runFor(3s);
   click(form().BitBtn3);
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_FALSE(form().BitBtn3.Visible());
   EXPECT_FALSE(form().MinuteTimer.Running());
   EXPECT_EQ(logMessages().back(), "Countdown Aborted");
   ring();
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(status(), " Dialout To Pager In 05:00");
   Strings log = logMessages();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Countdown Initiated"), 1);
@@ -124,7 +124,7 @@ TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain
 
 TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFailsOnce) {
   modem.dialReply = "\r\nBUSY\r\n";
-  modem.dialReplyDelay = Millis(1000);
+  modem.dialReplyDelay = 1s;
   startWatching("1", "1");
   ring();
   loop.runFor(Millis(2000 + 60000 + 1500));  // dialled, busy, countdown restarted
@@ -137,7 +137,7 @@ TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFai
   modem.dialReply.reset();
   choose(form().Setup1);
   click(form().BitBtn1);
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(app->boxTexts(), (Strings{"Modem is busy elsewhere."}));
   EXPECT_EQ(status(), " Dialing Pager");
   EXPECT_EQ(logMessages().back(), "Dialed Pager");
@@ -145,7 +145,7 @@ TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFai
   // The next page dials normally once ring reporting is armed again.
   choose(form().Setup1);
   click(form().BitBtn1);
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(app->boxes.size(), 1u);
   EXPECT_EQ(dialCount(), 2);
 }
@@ -154,7 +154,7 @@ TEST_F(RingAndRetry, SetupDuringABurstStillReportsTheHangUpInSetupMode) {
   startWatching("3", "5");
   ringBurst(1);
   choose(form().Setup1);
-  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", Millis(11000)));
+  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", 11s));
   EXPECT_TRUE(settingsControlsVisible());
   EXPECT_FALSE(form().ResetRinger.Running());
 }
@@ -165,7 +165,7 @@ TEST_F(RingAndRetry, AnEmptyDialStringDialsNothingAndLeavesDialingOnTheStatusLin
   form().Seconds.setText("1");
   form().Send.setText("");
   ring();
-  loop.runFor(Millis(60000));
+  loop.runFor(1min);
   EXPECT_EQ(status(), " Dialing Pager");
   EXPECT_EQ(dialCount(), 0);
   EXPECT_EQ(logMessages().back(), "Dialed Pager");
@@ -179,9 +179,9 @@ TEST_F(RingAndRetry, TildeAndCaretInTheNumberPauseAndSendControlCharacters) {
   form().Seconds.setText("0");
   form().Send.setText("");
   ring();
-  loop.runFor(Millis(2000));
+  loop.runFor(2s);
   Millis dialAt = loop.now();
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   std::string sent;
   for (const auto& [at, bytes] : sentSince(dialAt)) sent += bytes;
   EXPECT_EQ(sent, "ATDT99\r\r");
@@ -194,7 +194,7 @@ TEST_F(RingAndRetry, ADialThatEndsInNoCarrierIsHungUpAndRingsAreWatchedAgain) {
   modem.dialReply = "\r\nNO CARRIER\r\n";
   startWatching("1", "0");
   ring();
-  loop.runFor(Millis(60000));
+  loop.runFor(1min);
   // The call ended seconds after its ring; that burst is no caller who hung up early.
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager",

@@ -73,7 +73,7 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
   line.failOpenWith("");
   form().WhichCom.setText("9");
   click(form().BitBtn2);
-  ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
+  ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   EXPECT_EQ(line.openedComNumber(), 9);
 }
 
@@ -125,7 +125,7 @@ TEST_F(Watch, TimersAndCommandsGoOnWhileArmingWaits) {
 TEST_F(Watch, StoppingDuringADialSendsOneCarriageReturnBeforeTheClose) {
   startWatching("1", "0");
   ring();
-  loop.runFor(Millis(5000));
+  loop.runFor(5s);
   ASSERT_EQ(form().ApdModem1.State(), ModemState::Dialing);
   Millis stopAt = loop.now();
   choose(form().Setup1);
@@ -139,7 +139,7 @@ TEST_F(Watch, StoppingDuringADialSendsOneCarriageReturnBeforeTheClose) {
 TEST_F(Watch, StoppingDuringACountdownForgetsItButKeepsTheAbortButton) {
   startWatching("1", "5");
   ring();
-  loop.runFor(Millis(3000));
+  loop.runFor(3s);
   choose(form().Setup1);
   EXPECT_FALSE(form().MinuteTimer.Running());
   EXPECT_EQ(form().ElapsedSeconds, 0);
@@ -152,9 +152,9 @@ TEST_F(Watch, StoppingDuringACountdownForgetsItButKeepsTheAbortButton) {
 TEST_F(Watch, SetupWithinTheSecondBeforeTheReArmDropsTheReArm) {
   startWatching("1", "0");
   ring();
-  ASSERT_TRUE(runUntilStatus(" Hanging Up", Millis(40000)));
+  ASSERT_TRUE(runUntilStatus(" Hanging Up", 40s));
   choose(form().Setup1);
-  loop.runFor(Millis(3000));
+  loop.runFor(3s);
   EXPECT_FALSE(line.isOpen());
   EXPECT_EQ(status(), " Waiting For Set-Up");
   click(form().BitBtn2);
