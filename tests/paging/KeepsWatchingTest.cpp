@@ -154,7 +154,7 @@ TEST_F(KeepsWatching, SetupStopsTheRetries) {
   EXPECT_FALSE(line.isOpen());
   EXPECT_EQ(line.openings(), 1);
   EXPECT_EQ(status(), " Waiting For Set-Up");
-  click(form().BitBtn2);
+  click(okButton());
   EXPECT_TRUE(form().Watching);
   EXPECT_EQ(status(), " Waiting For A Call");
 }
@@ -184,7 +184,7 @@ TEST_F(KeepsWatching, APageThatFallsDueWhileTheModemIsAwayGoesOutAsSoonAsItIsBac
   loop.runFor(12s);
   EXPECT_EQ(dialCount(), 0);
   EXPECT_EQ(status(), " Modem Lost On COM2");
-  EXPECT_FALSE(form().BitBtn3.Visible());
+  EXPECT_FALSE(abortButton().Visible());
   EXPECT_EQ(logMessages().back(), "Page Held Until Modem Returns");
   back();
   ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 1; }, 6s));
@@ -283,7 +283,7 @@ TEST_F(KeepsWatching, AModemLostWhileWatchingStartsIsTriedAgainLikeAnyOther) {
   modem.atReplyDelay = 5s;
   start();
   loop.startTimer(1s, false, [&] { pullPlug(); }, "pull the plug while arming");
-  click(form().BitBtn2);
+  click(okButton());
   loop.runPending();
   EXPECT_EQ(status(), " Modem Lost On COM2");
   EXPECT_TRUE(form().Watching);
@@ -301,7 +301,7 @@ TEST_F(KeepsWatching, AbortWhileTheModemIsAwaySaysItIsAway) {
   ring();
   loop.runFor(3s);
   pullPlug();
-  click(form().BitBtn3);
+  click(abortButton());
   EXPECT_EQ(status(), " Modem Lost On COM2");
   back();
   ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 6s));

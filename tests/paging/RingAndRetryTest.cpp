@@ -110,9 +110,9 @@ TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain
   startWatching("2", "5");
   ringBurst(2);
   loop.runFor(3s);
-  click(form().BitBtn3);
+  click(abortButton());
   EXPECT_EQ(status(), " Waiting For A Call");
-  EXPECT_FALSE(form().BitBtn3.Visible());
+  EXPECT_FALSE(abortButton().Visible());
   EXPECT_FALSE(form().MinuteTimer.Running());
   EXPECT_EQ(logMessages().back(), "Countdown Aborted");
   ring();
@@ -129,14 +129,14 @@ TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFai
   ring();
   loop.runFor(Millis(2000 + 60000 + 1500));  // dialled, busy, countdown restarted
   ASSERT_TRUE(form().BusyRetry);
-  click(form().BitBtn3);
+  click(abortButton());
   ringBurst(2);
   EXPECT_EQ(status(), " Waiting For A Call");
 
   // Setup, then Test: arming works again, but the busy flag skips the cancel.
   modem.dialReply.reset();
   choose(form().Setup1);
-  click(form().BitBtn1);
+  click(testButton());
   loop.runFor(1s);
   EXPECT_EQ(app->boxTexts(), (Strings{"Modem is busy elsewhere."}));
   EXPECT_EQ(status(), " Dialing Pager");
@@ -144,7 +144,7 @@ TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFai
   EXPECT_FALSE(form().BusyRetry);
   // The next page dials normally once ring reporting is armed again.
   choose(form().Setup1);
-  click(form().BitBtn1);
+  click(testButton());
   loop.runFor(1s);
   EXPECT_EQ(app->boxes.size(), 1u);
   EXPECT_EQ(dialCount(), 2);
@@ -209,7 +209,7 @@ TEST_F(RingAndRetry, ADialThatEndsInNoCarrierIsHungUpAndRingsAreWatchedAgain) {
 TEST_F(RingAndRetry, TheTestButtonWithAWrongPortDialsNothingAndStopsTheAutoConfirm) {
   start();
   line.failOpenWith("ie_BadId - Specified comport doesn't exist");
-  click(form().BitBtn1);
+  click(testButton());
   ASSERT_EQ(app->boxes.size(), 2u);
   EXPECT_EQ(app->boxes[0].text, "Bummer, You Must Have Picked A Wrong Port...");
   EXPECT_EQ(app->boxes[0].caption, "Bummer!");
@@ -226,7 +226,7 @@ TEST_F(RingAndRetry, TheTestButtonWithAWrongPortDialsNothingAndStopsTheAutoConfi
 
 TEST_F(RingAndRetry, TheTestButtonInSetupModeEntersWatchModeAndDials) {
   start();
-  click(form().BitBtn1);
+  click(testButton());
   loop.runFor(Millis(100));
   EXPECT_TRUE(form().Watching);
   EXPECT_TRUE(settingsControlsHidden());

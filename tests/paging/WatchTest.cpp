@@ -15,7 +15,7 @@ TEST_F(Watch, OkOpensThePortHidesTheSettingsAndArmsRingReporting) {
     c->subscribe([c, &hidden] {
       if (!c->Visible()) hidden.push_back(c->Name());
     });
-  click(form().BitBtn2);
+  click(okButton());
   EXPECT_TRUE(form().Watching);
   EXPECT_EQ(line.openedComNumber(), 2);
   EXPECT_EQ(line.openings(), 1);
@@ -59,7 +59,7 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
     app->boxes.clear();
     form().WhichCom.setText(c.port);
     line.failOpenWith(c.failure ? c.failure : "");
-    click(form().BitBtn2);
+    click(okButton());
     EXPECT_EQ(app->boxTexts(),
               (Strings{"Bummer, You Must Have Picked A Wrong Port...", c.shown}))
         << c.port;
@@ -72,7 +72,7 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
   // Corrected, the same OK works.
   line.failOpenWith("");
   form().WhichCom.setText("9");
-  click(form().BitBtn2);
+  click(okButton());
   ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   EXPECT_EQ(line.openedComNumber(), 9);
 }
@@ -94,7 +94,7 @@ TEST_P(Arming, WaitsForTheReplyOrTheCommandTimeOut) {
   modem.atReply = reply ? std::optional<std::string>("\r\n" + *reply + "\r\n") : std::nullopt;
   start();
   Millis from = loop.now();
-  click(form().BitBtn2);  // returns only when arming has ended
+  click(okButton());  // returns only when arming has ended
   EXPECT_TRUE(form().Watching);
   EXPECT_EQ((loop.now() - from).count(), GetParam().watchingAfterMs);
   EXPECT_EQ(status(), " Waiting For A Call");
@@ -115,7 +115,7 @@ TEST_F(Watch, TimersAndCommandsGoOnWhileArmingWaits) {
   modem.atReply.reset();  // silent modem: the wait lasts the whole command time-out
   start();
   loop.runFor(Millis(4 * 60000 + 55000));  // four auto-confirm ticks, the fifth 5 s away
-  click(form().BitBtn2);
+  click(okButton());
   EXPECT_TRUE(form().Watching);
   // The fifth tick came during the wait; its OK found the modem busy and the timer is off.
   EXPECT_FALSE(form().AutoOK.Enabled());
@@ -143,8 +143,8 @@ TEST_F(Watch, StoppingDuringACountdownForgetsItButKeepsTheAbortButton) {
   choose(form().Setup1);
   EXPECT_FALSE(form().MinuteTimer.Running());
   EXPECT_EQ(form().ElapsedSeconds, 0);
-  EXPECT_TRUE(form().BitBtn3.Visible());
-  click(form().BitBtn3);
+  EXPECT_TRUE(abortButton().Visible());
+  click(abortButton());
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_EQ(logMessages().back(), "Countdown Aborted");
 }
@@ -157,7 +157,7 @@ TEST_F(Watch, SetupWithinTheSecondBeforeTheReArmDropsTheReArm) {
   loop.runFor(3s);
   EXPECT_FALSE(line.isOpen());
   EXPECT_EQ(status(), " Waiting For Set-Up");
-  click(form().BitBtn2);
+  click(okButton());
   EXPECT_TRUE(form().Watching);
   EXPECT_TRUE(app->boxes.empty());
 }
