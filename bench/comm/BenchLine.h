@@ -22,6 +22,8 @@ class FarEnd {
   // hang-up while the port is closed.
   FarEnd(const std::filesystem::path& folder, int n);
   ~FarEnd();
+  FarEnd(const FarEnd&) = delete;
+  FarEnd& operator=(const FarEnd&) = delete;
   // Safe from any thread: one write(2) to the master.
   void send(std::string_view bytes) const;
   // Reads what the program sent, without waiting; "" when nothing is there.

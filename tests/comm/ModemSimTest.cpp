@@ -15,7 +15,7 @@ using Texts = std::vector<std::string>;
 
 struct WithModemSim : ::testing::Test {
   // The simulator's dial outcome and how long the modem takes to give it.
-  std::unique_ptr<ModemSimProcess> start(QStringList options = {}) {
+  std::unique_ptr<ModemSimProcess> start(const QStringList& options = {}) {
     auto sim = std::make_unique<ModemSimProcess>(
         rig.loop, rig.folder.path() / ("COM" + std::to_string(PtyRig::kPort)), options);
     EXPECT_TRUE(sim->started());

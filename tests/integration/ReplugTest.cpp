@@ -12,6 +12,7 @@
 #include "tests/comm/TestPty.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/RecordingApplication.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::test {
 namespace {
@@ -21,15 +22,12 @@ using namespace std::chrono_literals;
 class Replug : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zonbel-replug-XXXXXX";
-    folder = ::mkdtemp(pattern);
     app.setExeName((folder / "zonbel").string());
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
   }
   void TearDown() override {
     program.reset();
     line.reset();
-    std::filesystem::remove_all(folder);
   }
   // A modem on a new pty that answers "AT", linked as COM2 in place of any link before.
   std::unique_ptr<TestPty> plugIn() {
@@ -48,7 +46,8 @@ class Replug : public ::testing::Test {
   }
 
   QtEventLoop loop;
-  std::filesystem::path folder;
+  TempDir tempDir{"zonbel-replug"};
+  std::filesystem::path folder = tempDir.path();
   RecordingApplication app{loop, ""};
   std::unique_ptr<QtSerialLine> line;
   ProgramWide programWide;

@@ -69,10 +69,10 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 inline void click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton); }
 
 // Runs `inside` once a modal window is up and active; it runs inside that window's own loop.
-inline void whenModal(const std::function<void(QWidget&)>& inside) {
+inline void whenModal(std::function<void(QWidget&)> inside) {
   auto* poll = new QTimer;
   poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, inside] {
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, inside = std::move(inside)] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isActiveWindow()) return;
     poll->stop();
@@ -87,6 +87,8 @@ class UiFixture : public ::testing::Test {
   UiFixture() : app(loop, (folder / "zonbel").string()) {
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
   }
+  UiFixture(const UiFixture&) = delete;
+  UiFixture& operator=(const UiFixture&) = delete;
   ~UiFixture() override {
     windows.reset();
     program.reset();
