@@ -48,6 +48,8 @@ class TForm1 : public Form, private WatchView {
  public:
   explicit TForm1(const MainWindowServices& services);
   ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   // The other two windows, once they exist (the log window shows a copy of the call log).
   void setOtherWindows(TForm2* form2, TAboutBox* aboutBox) {

@@ -5,6 +5,7 @@
 #include "comm/ModemCommands.h"
 #include "comm/ModemTicks.h"
 #include "components/Errors.h"
+#include "components/ScopedValue.h"
 
 namespace zonbel {
 
@@ -266,11 +267,7 @@ void ApdModem::initAnswered(std::string_view reply) {
 bool ApdModem::waitForArmingReply(const std::function<bool()>& answered) {
   // While this wait runs, the reply goes to this modem's own receive handler and nowhere else,
   // and the modem raises no event: rings that follow the reply are held until it returns.
-  ++armWaits_;
-  struct Done {
-    int& waits;
-    ~Done() { --waits; }
-  } done{armWaits_};
+  ScopedValue waits(armWaits_, armWaits_ + 1);
   // Leaving the arming state (the port went away) ends any wait.
   return loop_.runUntil([&] { return state_ != ModemState::Arming || answered(); });
 }

@@ -1,6 +1,7 @@
 #include "comm/CommandSender.h"
 
 #include "comm/ModemNotation.h"
+#include "components/ScopedValue.h"
 
 namespace zonbel {
 
@@ -35,11 +36,7 @@ void CommandSender::clear() {
 void CommandSender::pump() {
   // A step may queue more output itself; the loop that is already running sends it.
   if (pumping_) return;
-  pumping_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{pumping_};
+  ScopedValue pumping(pumping_, true);
   while (!queue_.empty() && !pauseTimer_.running()) {
     Item item = std::move(queue_.front());
     queue_.pop_front();

@@ -2,16 +2,16 @@
 
 #include <optional>
 
+#include "components/TextHelpers.h"
+
 namespace zonbel {
 
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The control character that "^" followed by `c` stands for, if any: upper-case code minus 64
 // in 0..31. Bytes above 127 are never letters here, whatever the locale.
 std::optional<char> ControlFor(char c) {
-  int code = static_cast<unsigned char>(UpperAscii(c)) - 64;
+  int code = static_cast<unsigned char>(AsciiUpper(c)) - 64;
   if (code < 0 || code > 31) return std::nullopt;
   return static_cast<char>(code);
 }

@@ -20,6 +20,8 @@ class QtSerialLine final : public SerialLine {
   // `programDir` is the program's own folder, where a COMn link may name the device.
   QtSerialLine(EventLoop& loop, std::string programDir);
   ~QtSerialLine() override;
+  QtSerialLine(const QtSerialLine&) = delete;
+  QtSerialLine& operator=(const QtSerialLine&) = delete;
 
   void open(int comNumber) override;
   void close() override;

@@ -29,6 +29,8 @@ class QtEventLoop final : public EventLoop {
  public:
   QtEventLoop();
   ~QtEventLoop() override;
+  QtEventLoop(const QtEventLoop&) = delete;
+  QtEventLoop& operator=(const QtEventLoop&) = delete;
 
   Millis now() const override;
   std::time_t wallTime() const override;

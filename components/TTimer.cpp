@@ -1,5 +1,7 @@
 #include "TTimer.h"
 
+#include "ScopedValue.h"
+
 namespace zonbel {
 
 TTimer::TTimer(EventLoop& loop, std::string name, unsigned intervalMs, bool enabled)
@@ -47,11 +49,7 @@ void TTimer::stop() {
 
 void TTimer::tick() {
   if (inHandler_ || !onTimer_) return;
-  inHandler_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{inHandler_};
+  ScopedValue inHandler(inHandler_, true);
   auto handler = onTimer_;  // the handler may replace itself while it runs
   handler();
 }

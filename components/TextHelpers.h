@@ -22,6 +22,7 @@ std::string ReadFieldText(std::string_view text, std::size_t bufferSize);
 std::string TimeText(const std::tm& local);
 
 // Letters a to z in upper case; every other byte unchanged.
+char AsciiUpper(char c);
 std::string AsciiUpper(std::string text);
 // Letters A to Z in lower case; every other byte unchanged.
 std::string AsciiLower(std::string text);

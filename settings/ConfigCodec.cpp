@@ -13,12 +13,12 @@ constexpr std::size_t kNumberAt = 0, kSendAt = 42, kSecondsAt = 57, kMinutesAt =
 
 void putInt(ConfigBytes& bytes, std::size_t at, std::int32_t value) {
   auto u = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 std::int32_t getInt(const ConfigBytes& bytes, std::size_t at) {
   std::uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+  for (std::size_t i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
   return static_cast<std::int32_t>(u);
 }
 

@@ -53,7 +53,7 @@ std::string followLinks(std::string path) {
     ssize_t length = ::readlink(path.c_str(), to.data(), to.size());
     if (length <= 0) return {};
     to.resize(static_cast<std::size_t>(length));
-    path = to.front() == '/' ? to : folderOf(path) + "/" + to;
+    path = to.front() == '/' ? to : folderOf(path).append("/").append(to);
   }
   return {};
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 
+#include "components/ScopedValue.h"
+
 namespace zonbel::ui {
 
 namespace {
@@ -45,10 +47,8 @@ QWidget* FocusBridge::widgetOf(const Control* control) const {
 
 template <class Move>
 void FocusBridge::quietly(Move move) {
-  bool was = quiet_;
-  quiet_ = true;
+  ScopedValue quiet(quiet_, true);
   move();
-  quiet_ = was;
 }
 
 void FocusBridge::mirrorVisibility(Control& control) {

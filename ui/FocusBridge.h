@@ -28,6 +28,8 @@ class FocusBridge : public QObject {
   // `holder` takes the focus when the form's ActiveControl is none.
   FocusBridge(Form& form, QWidget& window, QWidget& holder, EventLoop& loop);
   ~FocusBridge() override;
+  FocusBridge(const FocusBridge&) = delete;
+  FocusBridge& operator=(const FocusBridge&) = delete;
 
   void add(Control& control, QWidget& widget);
   Control* controlOf(const QWidget* widget) const;

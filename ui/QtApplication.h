@@ -17,6 +17,8 @@ class QtApplication : public Application {
   // Puts on the classic look (style, palette, fonts, icon). Needs the QApplication.
   explicit QtApplication(EventLoop& loop);
   ~QtApplication() override;
+  QtApplication(const QtApplication&) = delete;
+  QtApplication& operator=(const QtApplication&) = delete;
 
   std::string ExeName() const override;
   void MessageBox(const std::string& text, const std::string& caption, MessageIcon icon) override;

@@ -57,6 +57,8 @@ class FrameWatch : public QObject, public QAbstractNativeEventFilter {
     qGuiApp->installNativeEventFilter(this);
   }
   ~FrameWatch() override { qGuiApp->removeNativeEventFilter(this); }
+  FrameWatch(const FrameWatch&) = delete;
+  FrameWatch& operator=(const FrameWatch&) = delete;
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;

@@ -12,17 +12,6 @@
 
 namespace zonbel::bench {
 
-BenchFolder::BenchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zonbel-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-BenchFolder::~BenchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 FarEnd::FarEnd(const std::filesystem::path& folder, int n) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)

@@ -10,18 +10,11 @@
 #include "comm/ApdModem.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::bench {
 
-class BenchFolder {
- public:
-  BenchFolder();
-  ~BenchFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using BenchFolder = test::TempDir;
 
 class FarEnd {
  public:
@@ -29,6 +22,8 @@ class FarEnd {
   // hang-up while the port is closed.
   FarEnd(const std::filesystem::path& folder, int n);
   ~FarEnd();
+  FarEnd(const FarEnd&) = delete;
+  FarEnd& operator=(const FarEnd&) = delete;
   // Safe from any thread: one write(2) to the master.
   void send(std::string_view bytes) const;
   // Reads what the program sent, without waiting; "" when nothing is there.

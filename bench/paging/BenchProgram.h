@@ -11,21 +11,17 @@
 #include "components/QtEventLoop.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/RecordingApplication.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::bench {
 
 struct BenchProgram {
   BenchProgram()
-      : folder(MakeFolder()),
-        modem(folder, 2),
+      : modem(folder, 2),
         app(loop, (folder / "zonbel").string()),
         line(loop, folder.string()),
         program({loop, app, line, programWide}) {
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
-  }
-  ~BenchProgram() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
 
   TForm1& form() { return program.Form1; }
@@ -41,14 +37,9 @@ struct BenchProgram {
     return form().Watching && status() == " Waiting For A Call";
   }
 
-  static std::filesystem::path MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zonbel-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-  }
-
   QtEventLoop loop;
-  std::filesystem::path folder;
+  test::TempDir tempDir{"zonbel-bench"};
+  std::filesystem::path folder = tempDir.path();
   PtyModem modem;
   test::RecordingApplication app;
   QtSerialLine line;

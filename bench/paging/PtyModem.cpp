@@ -65,8 +65,8 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
 
 }  // namespace
 
-PtyModem::PtyModem(std::filesystem::path folder, int n)
-    : link_(std::move(folder) / ("COM" + std::to_string(n))) {
+PtyModem::PtyModem(const std::filesystem::path& folder, int n)
+    : link_(folder / ("COM" + std::to_string(n))) {
   plug();
 }
 

@@ -11,7 +11,7 @@ namespace zonbel::bench {
 
 class PtyModem {
  public:
-  PtyModem(std::filesystem::path folder, int n);
+  PtyModem(const std::filesystem::path& folder, int n);
   ~PtyModem();
   PtyModem(const PtyModem&) = delete;
   PtyModem& operator=(const PtyModem&) = delete;

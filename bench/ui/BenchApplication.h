@@ -6,27 +6,23 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/TempDir.h"
 #include "ui/QtApplication.h"
 
 namespace zonbel::bench {
 
 class BenchApplication : public ui::QtApplication {
  public:
-  explicit BenchApplication(EventLoop& loop) : QtApplication(loop), folder_(makeFolder()) {}
-  ~BenchApplication() override { std::filesystem::remove_all(folder_); }
+  explicit BenchApplication(EventLoop& loop) : QtApplication(loop) {}
 
-  std::string ExeName() const override { return (folder_ / "zonbel").string(); }
-  const std::filesystem::path& folder() const { return folder_; }
+  std::string ExeName() const override { return (folder() / "zonbel").string(); }
+  const std::filesystem::path& folder() const { return folder_.path(); }
   void MessageBox(const std::string& text, const std::string& caption, MessageIcon) override {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   }
 
  private:
-  static std::filesystem::path makeFolder() {
-    char pattern[] = "/tmp/zonbel-bench-XXXXXX";
-    return ::mkdtemp(pattern);
-  }
-  std::filesystem::path folder_;
+  test::TempDir folder_{"zonbel-bench"};
 };
 
 }  // namespace zonbel::bench

@@ -1,5 +1,7 @@
 #include "fuzz/comm/ModemFuzzDriver.h"
 
+#include <iterator>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -13,18 +15,40 @@ namespace zonbel {
 
 namespace {
 
-// How the input is cut: the first byte gives the length of each read, the second the time
-// between reads; the rest is what the modem sends.
+// How the input is cut: the first byte picks the state the modem layer starts in, the second
+// gives the length of each read, the third the time between reads; the rest is what the
+// modem sends.
 struct Feed {
+  ModemState start;
   std::size_t readLength;
   Millis gap;
   std::string_view bytes;
 };
 
+constexpr ModemState kStarts[] = {ModemState::Stopped, ModemState::Idle,    ModemState::Arming,
+                                  ModemState::Armed,   ModemState::Dialing, ModemState::Connected};
+
+static_assert(std::size(kStarts) == kModemFuzzStarts);
+
 Feed ReadFeed(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return Feed{1, Millis(0), {}};
-  return Feed{static_cast<std::size_t>(data[0] % 32) + 1, Millis(data[1] % 8 * 37),
-              std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2)};
+  if (size < 3) return Feed{ModemState::Stopped, 1, Millis(0), {}};
+  return Feed{kStarts[data[0] % std::size(kStarts)], static_cast<std::size_t>(data[1] % 32) + 1,
+              Millis(data[2] % 8 * 37),
+              std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3)};
+}
+
+// The loop and the wire live for the whole fuzzing session: making them for each input cost
+// more than the input itself. A run leaves the loop empty (it is a failure otherwise) and
+// the wire closed; after any other run they are made afresh.
+struct Bench {
+  VirtualEventLoop loop;
+  MemoryWire wire{loop};
+};
+
+Bench& SharedBench(bool fresh) {
+  static std::unique_ptr<Bench> bench;
+  if (!bench || fresh) bench = std::make_unique<Bench>();
+  return *bench;
 }
 
 // Longest reply minus one: "NO DIALTONE".
@@ -32,7 +56,10 @@ constexpr std::size_t kMostHeldAfterARead = 10;
 
 class FuzzRun {
  public:
-  FuzzRun(ModemState start, const Feed& feed) : start_(start), feed_(feed) {
+  FuzzRun(Bench& bench, const Feed& feed)
+      : start_(feed.start), feed_(feed), loop_(bench.loop), wire_(bench.wire) {
+    wire_.responder = nullptr;
+    wire_.clearSent();
     port_.setComNumber(1);
     loop_.setExceptionDisplay([this](const std::exception& e) { fail(e.what()); });
     modem_.OnModemRing = [this] { expectState("ring", ModemState::Armed); };
@@ -62,7 +89,8 @@ class FuzzRun {
     };
     if (start_ != ModemState::Stopped) modem_.ModemStart();
     if (start_ == ModemState::Armed) arm();
-    if (start_ == ModemState::Dialing || start_ == ModemState::Connected) modem_.ModemDial("5551212");
+    if (start_ == ModemState::Dialing || start_ == ModemState::Connected)
+      modem_.ModemDial("5551212");
     if (start_ == ModemState::Connected) {
       wire_.deliver("CONNECT");
       loop_.runPending();
@@ -81,17 +109,31 @@ class FuzzRun {
     if (start_ == ModemState::Armed) wire_.clearSent();
   }
 
+  // One read at a time on the loop, each the next piece of the input itself (which outlives
+  // the run), the next read timed from this one. A read reaches the line's reader within its
+  // own event, as a serial line's "data ready" does.
   void scheduleReads() {
-    Millis at(1);
-    for (std::size_t from = 0; from < feed_.bytes.size(); from += feed_.readLength) {
-      std::string read(feed_.bytes.substr(from, feed_.readLength));
-      loop_.startTimer(at, false, [this, read] {
-        wire_.deliver(read);
-        loop_.post([this] { checkHeld(); });
-      });
-      lastReadAt_ = at;
-      at += feed_.gap;
+    if (feed_.bytes.empty()) return;
+    lastReadAt_ =
+        Millis(1) + feed_.gap * static_cast<long>((feed_.bytes.size() - 1) / feed_.readLength);
+    loop_.startTimer(Millis(1), false, [this] { readNext(0); });
+  }
+
+  void readNext(std::size_t from) {
+    // Nothing opens the line again during the reads, so what would follow a closed line is
+    // dropped unread: stop here.
+    if (!wire_.isOpen()) return;
+    std::size_t next = from + feed_.readLength;
+    if (next < feed_.bytes.size()) {
+      auto read = [this, next] { readNext(next); };
+      // Reads at the same moment follow each other as posted calls; a post costs less.
+      if (feed_.gap == Millis(0))
+        loop_.post(read);
+      else
+        loop_.startTimer(feed_.gap, false, read);
     }
+    if (wire_.onReceived) wire_.onReceived(feed_.bytes.substr(from, feed_.readLength));
+    checkHeld();
   }
 
   void checkHeld() {
@@ -118,8 +160,8 @@ class FuzzRun {
 
   ModemState start_;
   Feed feed_;
-  VirtualEventLoop loop_;
-  MemoryWire wire_{loop_};
+  VirtualEventLoop& loop_;
+  MemoryWire& wire_;
   ApdComPort port_{wire_};
   ApdModem modem_{loop_, port_};
   Millis lastReadAt_{0};
@@ -129,13 +171,13 @@ class FuzzRun {
 }  // namespace
 
 std::string RunModemFuzzInput(const std::uint8_t* data, std::size_t size) {
-  Feed feed = ReadFeed(data, size);
-  for (ModemState start : {ModemState::Stopped, ModemState::Idle, ModemState::Arming,
-                           ModemState::Armed, ModemState::Dialing, ModemState::Connected}) {
-    std::string failure = FuzzRun(start, feed).run();
-    if (!failure.empty()) return failure;
-  }
-  return "";
+  static bool spoilt = false;
+  Bench& bench = SharedBench(spoilt);
+  std::string failure = FuzzRun(bench, ReadFeed(data, size)).run();
+  bench.loop.setExceptionDisplay(nullptr);
+  // Anything the modem layer left behind as it went would reach the next input.
+  spoilt = !failure.empty() || bench.loop.hasPending() || bench.wire.isOpen();
+  return failure;
 }
 
 }  // namespace zonbel

@@ -45,12 +45,12 @@ TEST_F(AutoConfirm, HelpShownAtTwoAndAHalfAndHiddenTenMinutesLaterConfirmsThreeM
   start();
   at(150);
   choose(form().Help1);
-  EXPECT_TRUE(form().Memo1.Visible());
-  EXPECT_TRUE(form().Memo1.Focused());
+  EXPECT_TRUE(helpPanel().Visible());
+  EXPECT_TRUE(helpPanel().Focused());
   at(750);
   EXPECT_TRUE(sent().empty());
   choose(form().Help1);
-  EXPECT_FALSE(form().Memo1.Visible());
+  EXPECT_FALSE(helpPanel().Visible());
   at(1000);
   EXPECT_EQ(confirmedAt(), 750 + 180);
 }
@@ -58,7 +58,7 @@ TEST_F(AutoConfirm, HelpShownAtTwoAndAHalfAndHiddenTenMinutesLaterConfirmsThreeM
 TEST_F(AutoConfirm, OkAfterThreeTicksThenSetupConfirmsTwoMinutesAfterSetup) {
   start();
   at(210);
-  click(form().BitBtn2);
+  click(okButton());
   at(600);
   choose(form().Setup1);
   Millis setupAt = loop.now();
@@ -84,7 +84,7 @@ TEST_F(AutoConfirm, TheLogWindowShowsACopyTakenWhenItOpened) {
   app->modalOpenFor = Millis(10 * 60000);
   form().RingsToTrigger.setText("1");
   form().Minutes.setText("0");
-  click(form().BitBtn2);
+  click(okButton());
   ring();
   choose(form().CallLogging1);  // the page is dialled while the window is open
   EXPECT_EQ(program->Form2.ListBox1.Items().Count(), 1u);
@@ -109,7 +109,7 @@ TEST_F(AutoConfirm, AFailedAutoConfirmLeavesTheTimerOff) {
 
 TEST_F(AutoConfirm, InWatchModeHelpSwitchesTheTimerOnAndItsOkFindsWatchingOn) {
   start();
-  click(form().BitBtn2);
+  click(okButton());
   choose(form().Help1);
   choose(form().Help1);
   EXPECT_TRUE(form().AutoOK.Enabled());
@@ -125,7 +125,7 @@ TEST_F(AutoConfirm, SetupInSetupModeOnlyHidesHelpSwitchesTheTimerOnAndSetsTheSta
   choose(form().Help1);
   at(130);
   choose(form().Setup1);
-  EXPECT_FALSE(form().Memo1.Visible());
+  EXPECT_FALSE(helpPanel().Visible());
   EXPECT_TRUE(form().AutoOK.Enabled());
   EXPECT_EQ(status(), " Waiting For Set-Up");
   at(130 + 4 * 60 + 1);
@@ -180,13 +180,13 @@ TEST_F(AutoConfirm, EveryTouchRestartsTheFiveMinutesWhereverTheTimerStands) {
     for (const Step& step : c.steps) {
       loop.runFor(started + Millis(step.at * 1000) - loop.now());
       if (step.what == Step::Touch) touch();
-      if (step.what == Step::Ok) click(form().BitBtn2);
+      if (step.what == Step::Ok) click(okButton());
       if (step.what == Step::Setup) choose(form().Setup1);
       if (step.what == Step::Help) choose(form().Help1);
     }
     loop.runFor(started + Millis(c.confirmedAt * 1000 - 1000) - loop.now());
     EXPECT_TRUE(form().AutoOK.Enabled());
-    loop.runFor(Millis(2000));
+    loop.runFor(2s);
     EXPECT_FALSE(form().AutoOK.Enabled());
     EXPECT_TRUE(form().Watching);
   }

@@ -64,7 +64,7 @@ TEST_F(Startup, StoredValuesAreFittedToTheirFieldsOrShownBlank) {
   EXPECT_EQ(form().Number.Text(), "555 0100 pager");
   EXPECT_EQ(programWide.Settings.CfgRings, 10);  // the record keeps what the file said
   EXPECT_FALSE(programWide.SettingsChanged);
-  click(form().BitBtn2);  // refused as an empty port field is
+  click(okButton());  // refused as an empty port field is
   EXPECT_FALSE(form().Watching);
   EXPECT_EQ(line.openings(), 0);
   ASSERT_EQ(app->boxTexts().size(), 2u);
@@ -73,16 +73,16 @@ TEST_F(Startup, StoredValuesAreFittedToTheirFieldsOrShownBlank) {
 
 TEST_F(Startup, ConfirmingAtOnceWritesNoFile) {
   start();
-  click(form().BitBtn2);
-  loop.runFor(Millis(11000));
+  click(okButton());
+  loop.runFor(11s);
   EXPECT_TRUE(form().Watching);
   EXPECT_FALSE(std::filesystem::exists(configFile()));
 }
 
 TEST_F(Startup, ExitEndsTheProgramAndReleasesThePort) {
   start();
-  click(form().BitBtn2);
-  loop.runFor(Millis(1000));
+  click(okButton());
+  loop.runFor(1s);
   ASSERT_TRUE(form().ApdComPort1.Open());
   choose(form().Exit1);
   EXPECT_TRUE(app->terminated);
@@ -95,12 +95,12 @@ TEST_F(Startup, ExitDuringACountdownDialsNothingAndReleasesThePort) {
   start();
   form().RingsToTrigger.setText("1");
   form().Minutes.setText("0");
-  click(form().BitBtn2);
+  click(okButton());
   line.deliver("\r\nRING\r\n");
   loop.runFor(Millis(1500));  // the countdown shows 00:00; the dial would come at 2 s
-  ASSERT_EQ(form().Panel1.Caption(), " Dialout To Pager In 00:00");
+  ASSERT_EQ(statusLine().Caption(), " Dialout To Pager In 00:00");
   choose(form().Exit1);
-  loop.runFor(Millis(10000));
+  loop.runFor(10s);
   program.reset();
   EXPECT_EQ(line.sentText().find("ATDT"), std::string::npos);
   EXPECT_FALSE(line.isOpen());

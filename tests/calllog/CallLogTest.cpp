@@ -7,6 +7,8 @@
 namespace zonbel {
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(CallLog, LinesAreTheTimeTextAndTheMessage27CharactersLonger) {
   VirtualEventLoop loop;  // Tue Jun 03 14:05:09 1997
   CallLog log(loop);
@@ -26,7 +28,7 @@ TEST(CallLog, TheStampFollowsTheWallClock) {
   VirtualEventLoop loop;
   loop.setWallTime(1167609600 + 86400 * 35 + 3 * 3600 + 7 * 60);  // Mon Feb 05 03:07:00 2007
   CallLog log(loop);
-  loop.runFor(Millis(61000));
+  loop.runFor(61s);
   log.AddLogEntry("Zonbel Initiated");
   EXPECT_EQ(log.Lines()[0], " Mon Feb 05 03:08:01 2007  Zonbel Initiated");
 }

@@ -7,6 +7,8 @@
 namespace zonbel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 using Texts = std::vector<std::string>;
 
 std::string OpenFailure(ApdComPort& port) {
@@ -74,7 +76,7 @@ TEST(ComPort, AFarEndThatVanishesIsShownOnceAndStopsTheModemLayer) {
     rig.enter(state);
     rig.wire.pullPlug("the line was hung up or unplugged");
     rig.farEndSends("RING");
-    rig.loop.runFor(Millis(60000));
+    rig.loop.runFor(1min);
     EXPECT_EQ(rig.shown, Texts{"Lost the modem on COM2: the line was hung up or unplugged"});
     EXPECT_EQ(rig.modem.State(), ModemState::Stopped);
     EXPECT_FALSE(rig.port.Open());

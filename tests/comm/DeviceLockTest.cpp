@@ -8,7 +8,7 @@
 
 #include "comm/DeviceLock.h"
 #include "tests/comm/OtherProcess.h"
-#include "tests/comm/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {

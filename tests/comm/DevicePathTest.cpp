@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "comm/DevicePath.h"
 #include "comm/OpenFailure.h"
-#include "tests/comm/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {

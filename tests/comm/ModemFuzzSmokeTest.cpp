@@ -20,7 +20,11 @@ TEST(ModemFuzzSmoke, FixedInputsPassEveryCheck) {
       std::string("\x00\x01", 2) + "no dialtoneerrorokvoiceringbusyconnect",
       "\x10\x02" + std::string("\0\r\n\x1b^M~", 7) + "OKRINGOK",
   };
-  for (const std::string& input : inputs) EXPECT_EQ(RunInput(input), "") << input.size();
+  // Each input in every state the modem layer can start in (the first byte picks it).
+  for (const std::string& input : inputs) {
+    for (int start = 0; start < kModemFuzzStarts; ++start)
+      EXPECT_EQ(RunInput(static_cast<char>(start) + input), "") << start << " " << input.size();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 namespace zonbel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 using Events = std::vector<std::string>;
 constexpr Millis kCmdTimeout = Millis(182 * 55);
 
@@ -28,7 +30,7 @@ TEST_P(AliveCheck, OkOrErrorKeepsItArmedSilenceCountsAsLost) {
   rig.far.atReplyDelay = c.after;
   rig.modem.ModemCheckAlive();
   EXPECT_EQ(rig.sent(), "AT\r");
-  rig.loop.runFor(kCmdTimeout + Millis(1000));
+  rig.loop.runFor(kCmdTimeout + 1s);
   EXPECT_EQ(rig.events, c.lost ? Events{"lost Stopped"} : Events{});
   EXPECT_EQ(rig.port.Open(), !c.lost);
   EXPECT_EQ(rig.shown, Events{});
@@ -55,11 +57,11 @@ TEST(AliveCheck, ARingDuringTheCheckIsReportedAndTheCheckStillWantsItsReply) {
   rig.arm();
   rig.far.atReply.reset();
   rig.modem.ModemCheckAlive();
-  rig.loop.runFor(Millis(3000));
+  rig.loop.runFor(3s);
   rig.farEndSends("\r\nRING\r\n");
   rig.loop.runPending();
   EXPECT_EQ(rig.events, Events{"ring Armed"});
-  rig.loop.runFor(Millis(3000));
+  rig.loop.runFor(3s);
   rig.farEndSends("\r\nOK\r\n");
   rig.loop.runFor(kCmdTimeout);
   EXPECT_EQ(rig.events, Events{"ring Armed"});
@@ -95,7 +97,7 @@ TEST(ModemLost, APulledPlugIsReportedOnceWithTheModemStopped) {
     ModemRig rig;
     rig.enter(state);
     rig.wire.pullPlug("the line was hung up or unplugged");
-    rig.loop.runFor(Millis(60000));
+    rig.loop.runFor(1min);
     EXPECT_EQ(rig.events, Events{"lost Stopped"}) << StateName(state);
     EXPECT_EQ(rig.shown, Events{"Lost the modem on COM2: the line was hung up or unplugged"});
   }
@@ -107,11 +109,11 @@ TEST(ModemLost, APlugPulledWhileArmingEndsTheArmingAndIsReportedAfterIt) {
   bool armingEnded = false;
   rig.modem.OnModemLost = [&] { rig.events.push_back(armingEnded ? "lost after" : "lost inside"); };
   rig.loop.dispatch([&] {
-    rig.armWhile(Millis(2000), [&] { rig.wire.pullPlug("gone"); });
+    rig.armWhile(2s, [&] { rig.wire.pullPlug("gone"); });
     armingEnded = true;  // not reached: the arming ends quietly
   });
   armingEnded = true;
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(rig.events, Events{"lost after"});
   EXPECT_FALSE(rig.modem.ArmingReplied());
 }

@@ -3,9 +3,12 @@
 
 #include "components/Errors.h"
 #include "tests/comm/ModemRig.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using Events = std::vector<std::string>;
 
@@ -28,7 +31,8 @@ struct FailureCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
-  return out << StateName(c.state) << " op " << static_cast<int>(c.op);
+  static constexpr const char* kOpNames[] = {"ArmAnswer", "Cancel", "Dial"};
+  return out << StateName(c.state) << " " << kOpNames[static_cast<int>(c.op)];
 }
 
 class OperationInState : public ::testing::TestWithParam<FailureCase> {};
@@ -53,7 +57,7 @@ constexpr ModemState S = ModemState::Stopped, I = ModemState::Idle, A = ModemSta
                      D = ModemState::Dialing, C = ModemState::Connected;
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, OperationInState,
+    Operations, OperationInState,
     ::testing::Values(
         FailureCase{S, Op::ArmAnswer, ""}, FailureCase{I, Op::ArmAnswer, ""},
         FailureCase{A, Op::ArmAnswer, kBusy}, FailureCase{D, Op::ArmAnswer, kBusy},
@@ -63,13 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{C, Op::Cancel, kNotDialing},
         FailureCase{S, Op::Dial, ""}, FailureCase{I, Op::Dial, ""},
         FailureCase{A, Op::Dial, kBusy}, FailureCase{D, Op::Dial, kBusy},
-        FailureCase{C, Op::Dial, kBusy}));
+        FailureCase{C, Op::Dial, kBusy}),
+    PrintedName());
 
 TEST(ModemOperations, WhileArmingEveryOtherOperationFails) {
   ModemRig rig;
   rig.far.atReply.reset();
   std::vector<std::string> failures;
-  rig.armWhile(Millis(1000), [&] {
+  rig.armWhile(1s, [&] {
     failures.push_back(FailureOf([&] { rig.modem.ModemArmAnswer(99); }));
     failures.push_back(FailureOf([&] { rig.modem.ModemCancel(); }));
     failures.push_back(FailureOf([&] { rig.modem.ModemDial("1"); }));
@@ -102,7 +107,7 @@ TEST(ModemOperations, CancelWhileDialingSendsDialCancelAndNoEventFollows) {
   rig.modem.ModemCancel();
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
   EXPECT_EQ(rig.sent(), "\r");
-  rig.loop.runFor(Millis(60000));
+  rig.loop.runFor(1min);
   EXPECT_EQ(rig.events, Events{});
   EXPECT_EQ(rig.sent(), "\r");
 }
@@ -127,7 +132,7 @@ TEST(ModemOperations, AnEmptyDialDoesNothingAtAll) {
     ModemRig rig;
     rig.enter(state);
     rig.modem.ModemDial("");
-    rig.loop.runFor(Millis(60000));
+    rig.loop.runFor(1min);
     EXPECT_EQ(rig.modem.State(), state);
     EXPECT_EQ(rig.sent(), "");
     EXPECT_EQ(rig.events, Events{});
@@ -174,7 +179,7 @@ TEST(ModemOperations, StopDuringADialSendsOneCarriageReturnBeforeThePortCloses) 
   rig.modem.ModemDial("1~~~~2");  // still sending when the stop comes
   rig.port.setOpen(false);
   rig.modem.ModemStop();
-  rig.loop.runFor(Millis(60000));
+  rig.loop.runFor(1min);
   EXPECT_EQ(rig.sent(), "ATDT1\r");
   EXPECT_FALSE(rig.port.Open());
   EXPECT_EQ(rig.modem.State(), ModemState::Stopped);
@@ -189,7 +194,7 @@ TEST(ModemOperations, StopDuringTheBusyCancelSendsTheCancelOnceAndReportsNothing
     rig.farEndSends("BUSY");
     rig.loop.runFor(stopAt);
     rig.modem.ModemStop();
-    rig.loop.runFor(Millis(60000));
+    rig.loop.runFor(1min);
     EXPECT_EQ(rig.sent(), "\r") << stopAt.count();
     EXPECT_EQ(rig.events, Events{}) << stopAt.count();
   }
@@ -220,11 +225,11 @@ TEST(ModemOperations, WhileArmingTimersAndCommandsGoOnAndNoOneElseTakesTheReply)
   ModemRig rig;
   rig.far.atReply.reset();
   Events seen;
-  rig.loop.startTimer(Millis(1000), false, [&] {
+  rig.loop.startTimer(1s, false, [&] {
     seen.push_back("timer");
     // A handler that opens a message box: a nested loop of its own, 2 s long. The reply
     // and a ring come while it is open.
-    rig.loop.runUntil([] { return false; }, Millis(2000));
+    rig.loop.runUntil([] { return false; }, 2s);
     seen.push_back("box closed");
   });
   rig.loop.startTimer(Millis(1500), false, [&] { rig.farEndSends("\r\nOK\r\n\r\nRING\r\n"); });
@@ -233,7 +238,7 @@ TEST(ModemOperations, WhileArmingTimersAndCommandsGoOnAndNoOneElseTakesTheReply)
   Millis start = rig.loop.now();
   rig.modem.ModemArmAnswer(99);
   seen.push_back("armed");
-  EXPECT_EQ(rig.loop.now() - start, Millis(3000));
+  EXPECT_EQ(rig.loop.now() - start, 3s);
   rig.loop.runPending();
   // The ring came inside the box, but no modem event arises before the arming has returned.
   EXPECT_EQ(seen, (Events{"command", "timer", "box closed", "armed", "ring"}));
@@ -242,9 +247,9 @@ TEST(ModemOperations, WhileArmingTimersAndCommandsGoOnAndNoOneElseTakesTheReply)
 TEST(ModemOperations, AQuitWhileArmingGivesGotQuitMessage) {
   ModemRig rig;
   rig.far.atReply.reset();
-  rig.loop.startTimer(Millis(2000), false, [&] { rig.loop.quit(); });
+  rig.loop.startTimer(2s, false, [&] { rig.loop.quit(); });
   EXPECT_EQ(FailureOf([&] { rig.modem.ModemArmAnswer(99); }), "Got quit message");
-  EXPECT_EQ(rig.loop.now(), Millis(2000));
+  EXPECT_EQ(rig.loop.now(), 2s);
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
 }
 

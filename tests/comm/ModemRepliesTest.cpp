@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/comm/ModemRig.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using Events = std::vector<std::string>;
 
@@ -27,7 +30,7 @@ TEST_P(ReplyInState, LeadsTo) {
   ModemRig rig;
   rig.enter(c.state);
   rig.farEndSends(std::string("\r\n") + c.reply + "\r\n");
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(StateName(rig.modem.State()), StateName(c.after));
   EXPECT_EQ(rig.events, c.events);
   EXPECT_EQ(rig.sent(), c.sent);
@@ -46,8 +49,10 @@ std::vector<ReplyCase> NothingLookedFor(ModemState state) {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stopped, ReplyInState, ::testing::ValuesIn(NothingLookedFor(S)));
-INSTANTIATE_TEST_SUITE_P(Idle, ReplyInState, ::testing::ValuesIn(NothingLookedFor(I)));
+INSTANTIATE_TEST_SUITE_P(Stopped, ReplyInState, ::testing::ValuesIn(NothingLookedFor(S)),
+                         PrintedName());
+INSTANTIATE_TEST_SUITE_P(Idle, ReplyInState, ::testing::ValuesIn(NothingLookedFor(I)),
+                         PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Armed, ReplyInState,
@@ -55,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{A, "ring", A, {"ring Armed"}, ""},
                       ReplyCase{A, "OK", A, {}, ""}, ReplyCase{A, "ERROR", A, {}, ""},
                       ReplyCase{A, "BUSY", A, {}, ""}, ReplyCase{A, "CONNECT", A, {}, ""},
-                      ReplyCase{A, "NO CARRIER", A, {}, ""}, ReplyCase{A, "garbage", A, {}, ""}));
+                      ReplyCase{A, "NO CARRIER", A, {}, ""}, ReplyCase{A, "garbage", A, {}, ""}),
+    PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Dialing, ReplyInState,
@@ -68,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{D, "No Dialtone", I, {"ended NO DIALTONE Idle"}, ""},
                       ReplyCase{D, "ERROR", I, {"ended ERROR Idle"}, ""},
                       ReplyCase{D, "OK", D, {}, ""}, ReplyCase{D, "RING", D, {}, ""},
-                      ReplyCase{D, "garbage", D, {}, ""}));
+                      ReplyCase{D, "garbage", D, {}, ""}),
+    PrintedName());
 
 TEST(ModemReplies, ConnectDropsTheCallWithDtrThenEndsTheDialIdle) {
   ModemRig rig;
@@ -82,7 +89,7 @@ TEST(ModemReplies, ConnectDropsTheCallWithDtrThenEndsTheDialIdle) {
   rig.loop.runFor(Millis(439));
   EXPECT_EQ(rig.modem.State(), ModemState::Connected);
   EXPECT_EQ(rig.events, Events{});
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(rig.events, Events{"ended CONNECT Idle"});
   ASSERT_EQ(rig.wire.dtrChanges().size(), 2u);
   EXPECT_FALSE(rig.wire.dtrChanges()[0].raised);
@@ -101,7 +108,7 @@ TEST(ModemReplies, StoppingWhileDtrIsDownRaisesItAgainAndReportsNothing) {
   rig.farEndSends("\r\nCONNECT\r\n");
   rig.loop.runFor(Millis(100));
   rig.modem.ModemStop();
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   ASSERT_EQ(rig.wire.dtrChanges().size(), 2u);
   EXPECT_TRUE(rig.wire.dtrChanges()[1].raised);
   EXPECT_EQ(rig.events, Events{});
@@ -111,11 +118,11 @@ TEST(ModemReplies, StoppingWhileDtrIsDownRaisesItAgainAndReportsNothing) {
 TEST(ModemReplies, AReplyAfterTheDialTimeOutIsNoReplyToAnything) {
   ModemRig rig;
   rig.enter(ModemState::Dialing);
-  rig.loop.runFor(Millis(31000));
+  rig.loop.runFor(31s);
   ASSERT_EQ(rig.events, Events{"timeout Idle"});
   for (const char* reply : {"NO ANSWER", "NO CARRIER", "BUSY", "CONNECT", "ERROR"})
     rig.farEndSends(std::string("\r\n") + reply + "\r\n");
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(rig.events, Events{"timeout Idle"});
   EXPECT_TRUE(rig.wire.dtrChanges().empty());
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
@@ -127,6 +134,12 @@ struct ArmingCase {
   Millis took;
 };
 
+std::ostream& operator<<(std::ostream& out, const ArmingCase& c) {
+  std::string reply = c.reply;
+  std::erase_if(reply, [](char ch) { return ch == '\r' || ch == '\n'; });
+  return out << reply << " ends it at " << c.took.count() << " ms";
+}
+
 class ReplyWhileArming : public ::testing::TestWithParam<ArmingCase> {};
 
 TEST_P(ReplyWhileArming, EndsTheWaitOrNot) {
@@ -135,17 +148,18 @@ TEST_P(ReplyWhileArming, EndsTheWaitOrNot) {
   Millis took = rig.armWhile(Millis(300), [&] { rig.farEndSends(GetParam().reply); });
   EXPECT_EQ(took, GetParam().took) << GetParam().reply;
   EXPECT_EQ(rig.modem.State(), ModemState::Armed);
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(rig.events, Events{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplyWhileArming,
+    Replies, ReplyWhileArming,
     ::testing::Values(ArmingCase{"\r\nOK\r\n", Millis(300)}, ArmingCase{"\r\nok\r\n", Millis(300)},
                       ArmingCase{"\r\nERROR\r\n", Millis(300)},
                       ArmingCase{"\r\nRING\r\n", Millis(10010)},
                       ArmingCase{"\r\nBUSY\r\n", Millis(10010)},
-                      ArmingCase{"\r\nCONNECT\r\n", Millis(10010)}));
+                      ArmingCase{"\r\nCONNECT\r\n", Millis(10010)}),
+    PrintedName());
 
 TEST(ModemReplies, ARingThatFollowsTheOkInOneReadIsReportedOnceTheArmingReturned) {
   ModemRig rig;
@@ -206,7 +220,7 @@ TEST(ModemReplies, AnEchoingModemIsUnderstood) {
   EXPECT_EQ(rig.loop.now(), Millis(0));
   rig.modem.ModemCancel();
   rig.modem.ModemDial("5551212");
-  rig.loop.runFor(Millis(1000));
+  rig.loop.runFor(1s);
   EXPECT_EQ(rig.events, Events{"busy Idle"});
   EXPECT_EQ(rig.sent(), "AT\rATDT5551212\r\r");
 }
@@ -217,7 +231,7 @@ TEST(ModemReplies, TheEchoOfWhatWasSentIsPartOfTheData) {
   rig.far.echo = true;
   rig.enter(ModemState::Idle);
   rig.modem.ModemDial("1ERROR");
-  rig.loop.runFor(Millis(60000));
+  rig.loop.runFor(1min);
   EXPECT_EQ(rig.modem.State(), ModemState::Idle);
   EXPECT_EQ(rig.events, Events{"ended ERROR Idle"});
   EXPECT_EQ(rig.sent(), "ATDT1ERROR\r");
@@ -234,9 +248,9 @@ TEST(ModemReplies, TheArmedRingCountAnswersWhenItRunsOutAndStartsAgainAfterAQuie
   ringAt(Millis(0));
   ringAt(Millis(10009));
   ringAt(Millis(10011));  // the count started again: this is the first of three once more
-  ringAt(Millis(5000));
+  ringAt(5s);
   EXPECT_EQ(rig.sent(), "");
-  ringAt(Millis(5000));
+  ringAt(5s);
   EXPECT_EQ(rig.sent(), "ATA\r");
   EXPECT_EQ(rig.events.size(), 5u);
   EXPECT_EQ(rig.events.back(), "ring Armed");

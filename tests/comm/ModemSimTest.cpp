@@ -9,11 +9,13 @@
 namespace zonbel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 using Texts = std::vector<std::string>;
 
 struct WithModemSim : ::testing::Test {
   // The simulator's dial outcome and how long the modem takes to give it.
-  std::unique_ptr<ModemSimProcess> start(QStringList options = {}) {
+  std::unique_ptr<ModemSimProcess> start(const QStringList& options = {}) {
     auto sim = std::make_unique<ModemSimProcess>(
         rig.loop, rig.folder.path() / ("COM" + std::to_string(PtyRig::kPort)), options);
     EXPECT_TRUE(sim->started());
@@ -73,7 +75,7 @@ TEST_F(WithModemSim, AModemThatGoesAwayIsShownOnceAndTheProcessStaysIdle) {
   ASSERT_TRUE(rig.waitFor([&] { return !rig.shown.empty(); }));
   EXPECT_EQ(rig.modem.State(), ModemState::Stopped);
   ProcessUsage before = UsageNow();
-  RunFor(rig.loop, Millis(2000));
+  RunFor(rig.loop, 2s);
   EXPECT_LT(UsageNow().cpu - before.cpu, std::chrono::milliseconds(200));
   EXPECT_EQ(rig.shown, Texts{"Lost the modem on COM5: the line was hung up or unplugged"});
 }

@@ -6,6 +6,8 @@
 namespace zonbel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 using Events = std::vector<std::string>;
 using Times = std::vector<Millis>;
 
@@ -45,7 +47,7 @@ TEST(ModemTiming, TheDialTimeOutCancelsThenReportsWithThePausesAround) {
 TEST(ModemTiming, ABusyReplyCancelsThenReportsWithThePausesAround) {
   ModemRig rig;
   rig.far.dialReply = "\r\nBUSY\r\n";
-  rig.far.dialReplyDelay = Millis(4000);
+  rig.far.dialReplyDelay = 4s;
   rig.enter(ModemState::Idle);
   rig.modem.ModemDial("5551212");
   rig.loop.runFor(Millis(4329));
@@ -56,7 +58,7 @@ TEST(ModemTiming, ABusyReplyCancelsThenReportsWithThePausesAround) {
   EXPECT_EQ(rig.sent(), "ATDT5551212\r\r");
   EXPECT_EQ(rig.sentTimes(Millis(0)).back(), Millis(4220));
   // The dial time-out is over with the dial: nothing more is sent or reported.
-  rig.loop.runFor(Millis(60000));
+  rig.loop.runFor(1min);
   EXPECT_EQ(rig.events, Events{"busy Idle"});
   EXPECT_EQ(rig.sent(), "ATDT5551212\r\r");
 }
@@ -65,7 +67,7 @@ TEST(ModemTiming, EachTildePausesTildeDelayAndTheRestGoesOutBackToBack) {
   ModemRig rig;
   rig.enter(ModemState::Idle);
   rig.modem.ModemDial("1~2~~3");
-  rig.loop.runFor(Millis(2000));
+  rig.loop.runFor(2s);
   EXPECT_EQ(rig.sent(), "ATDT123\r");
   Times atdt1(5, Millis(0));
   Times expected = atdt1;

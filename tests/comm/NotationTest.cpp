@@ -3,6 +3,7 @@
 
 #include "comm/ModemNotation.h"
 #include "components/EventLoop.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel {
 namespace {
@@ -12,8 +13,19 @@ struct BytesCase {
   std::string bytes;
 };
 
+// Printable ASCII as it is, any other byte as \xNN, so that names and messages stay ASCII.
 std::ostream& operator<<(std::ostream& out, const BytesCase& c) {
-  return out << '"' << c.text << '"';
+  out << '"';
+  for (char byte : std::string(c.text)) {
+    const auto ch = static_cast<unsigned char>(byte);
+    if (ch >= 0x20 && ch < 0x7f) {
+      out << ch;
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out << "\\x" << kHex[ch >> 4] << kHex[ch & 15];
+    }
+  }
+  return out << '"';
 }
 
 class NotationBytesTest : public ::testing::TestWithParam<BytesCase> {};
@@ -23,7 +35,7 @@ TEST_P(NotationBytesTest, SendsTheseBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NotationBytesTest,
+    Notations, NotationBytesTest,
     ::testing::Values(BytesCase{"^M", "\r"}, BytesCase{"ATDT123^M", "ATDT123\r"},
                       BytesCase{"^[", "\x1b"}, BytesCase{"^a", "\x01"}, BytesCase{"^z", "\x1a"},
                       BytesCase{"^@", std::string(1, '\0')}, BytesCase{"^\\", "\x1c"},
@@ -35,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{"12^", "12^"}, BytesCase{"^", "^"},
                       // the character after a control pair is read afresh
                       BytesCase{"^^M", "\x1eM"}, BytesCase{"^M^M", "\r\r"},
-                      BytesCase{"853-1212,,,999", "853-1212,,,999"}, BytesCase{"", ""}));
+                      BytesCase{"853-1212,,,999", "853-1212,,,999"}, BytesCase{"", ""}),
+    test::NumberedPrintedName());
 
 TEST(NotationSteps, TildeIsAPauseAndSendsNothing) {
   using Steps = std::vector<NotationStep>;

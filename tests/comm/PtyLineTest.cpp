@@ -18,6 +18,8 @@
 namespace zonbel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 using Texts = std::vector<std::string>;
 
 // A pty linked as the rig's port, answering "AT" with an echo and "OK" like a modem.
@@ -216,7 +218,7 @@ TEST_F(PtyLine, AVanishedFarEndIsShownOnceAndLeavesTheProcessIdle) {
   EXPECT_EQ(rig.modem.State(), ModemState::Stopped);
   EXPECT_FALSE(rig.port.Open());
   ProcessUsage before = UsageNow();
-  RunFor(rig.loop, Millis(2000));
+  RunFor(rig.loop, 2s);
   ProcessUsage after = UsageNow();
   EXPECT_LT(after.cpu - before.cpu, std::chrono::milliseconds(200));
   EXPECT_EQ(rig.shown, Texts{"Lost the modem on COM5: the line was hung up or unplugged"});

@@ -10,7 +10,7 @@
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/QtWait.h"
-#include "tests/comm/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::test {
 
@@ -26,7 +26,7 @@ struct PtyRig {
   std::string openFailure();
 
   QtEventLoop loop;
-  TempDir folder;
+  TempDir folder{"zonbel-comm"};
   QtSerialLine line{loop, folder.path().string()};
   ApdComPort port{line};
   ApdModem modem{loop, port};

@@ -33,6 +33,7 @@ TEST(CodePage1252, CharactersMapAsTheCodePageSays) {
 // The system's own converter agrees on every byte the code page defines.
 TEST(CodePage1252, AgreesWithTheSystemsConverter) {
   iconv_t convert = ::iconv_open("UTF-32LE", "CP1252");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's own failure value
   if (convert == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP1252 in iconv";
   int compared = 0;
   for (int byte = 0; byte < 256; ++byte) {

@@ -34,7 +34,7 @@ TEST(QtEventLoop, TimersRunInTheOrderTheyAreDueAndNeverEarly) {
   ASSERT_TRUE(loop.runUntil([&] { return fired.size() == 4; }));
   loop.stopTimer(ticker);
   const int order[] = {1, 3, 2, 0};
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(fired[i].timer, order[i]);
     EXPECT_GE(fired[i].at - started, lengths[fired[i].timer]) << "timer " << fired[i].timer;
   }

@@ -10,6 +10,8 @@
 namespace zonbel {
 namespace {
 
+using namespace std::chrono_literals;
+
 struct TimerFixture : ::testing::Test {
   VirtualEventLoop loop;
   TTimer timer{loop, "t", 1000, false};
@@ -38,23 +40,23 @@ TEST_F(TimerFixture, OffThenOnRestartsThePeriod) {
   timer.setEnabled(true);
   loop.runFor(Millis(700));
   timer.setEnabled(false);
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_TRUE(ticks.empty());
   timer.setEnabled(true);
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(ticks, (std::vector<long>{2700}));
 }
 
 TEST_F(TimerFixture, NoTickWithoutIntervalOrHandler) {
   timer.setInterval(0);
   timer.setEnabled(true);
-  loop.runFor(Millis(5000));
+  loop.runFor(5s);
   EXPECT_FALSE(timer.Running());
   timer.setInterval(1000);
   EXPECT_TRUE(timer.Running());
   timer.setOnTimer(nullptr);
   EXPECT_FALSE(timer.Running());
-  loop.runFor(Millis(5000));
+  loop.runFor(5s);
   EXPECT_EQ(ticks, (std::vector<long>{}));
 }
 
@@ -64,7 +66,7 @@ TEST_F(TimerFixture, HandlerSwitchingItselfOffTicksOnce) {
     timer.setEnabled(false);
   });
   timer.setEnabled(true);
-  loop.runFor(Millis(10000));
+  loop.runFor(10s);
   EXPECT_EQ(ticks, (std::vector<long>{1000}));
 }
 
@@ -80,7 +82,7 @@ TEST_F(TimerFixture, TicksDoNotPileUpWhileTheHandlerWaits) {
     EXPECT_EQ(depth, 0);
   });
   timer.setEnabled(true);
-  loop.runFor(Millis(6000));
+  loop.runFor(6s);
   EXPECT_EQ(ticks, (std::vector<long>{1000, 5000, 6000}));
 }
 
@@ -110,17 +112,17 @@ TEST(VirtualLoop, RunUntilStopsAtTheConditionOrTheLimit) {
   VirtualEventLoop loop;
   bool flag = false;
   loop.startTimer(Millis(250), false, [&] { flag = true; });
-  EXPECT_TRUE(loop.runUntil([&] { return flag; }, Millis(1000)));
+  EXPECT_TRUE(loop.runUntil([&] { return flag; }, 1s));
   EXPECT_EQ(loop.now(), Millis(250));
-  EXPECT_FALSE(loop.runUntil([] { return false; }, Millis(1000)));
+  EXPECT_FALSE(loop.runUntil([] { return false; }, 1s));
   EXPECT_EQ(loop.now(), Millis(1250));
 }
 
 TEST(VirtualLoop, WallClockIsSetApartFromTheMonotonicClockAndAdvancesWithIt) {
   VirtualEventLoop loop;
-  loop.runFor(Millis(5000));
+  loop.runFor(5s);
   loop.setWallTime(0);
-  EXPECT_EQ(loop.now(), Millis(5000));
+  EXPECT_EQ(loop.now(), 5s);
   loop.runFor(Millis(61500));
   EXPECT_EQ(loop.wallTime(), 61);
   EXPECT_EQ(loop.localTime().tm_min, 1);

@@ -11,7 +11,7 @@
 #include "components/QtEventLoop.h"
 #include "components/VirtualEventLoop.h"
 #include "hook/EventProgram.h"
-#include "tests/comm/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/QtWait.h"
 
 namespace zonbel::test {

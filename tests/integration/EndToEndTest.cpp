@@ -12,6 +12,7 @@
 #include "tests/support/ModemSimProcess.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/RecordingApplication.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::test {
 namespace {
@@ -19,15 +20,12 @@ namespace {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zonbel-e2e-XXXXXX";
-    folder = ::mkdtemp(pattern);
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
     sim = std::make_unique<ModemSimProcess>(loop, folder / "COM2", QStringList{"--dial", "ask"});
   }
   void TearDown() override {
     program.reset();
     sim.reset();
-    std::filesystem::remove_all(folder);
   }
   bool waitFor(const std::function<bool()>& done, double seconds) {
     return WaitFor(loop, done, Millis(static_cast<long>(seconds * 1000)));
@@ -35,7 +33,8 @@ class EndToEnd : public ::testing::Test {
   std::size_t count(const std::string& kind) const { return sim->events(kind).size(); }
 
   QtEventLoop loop;
-  std::filesystem::path folder;
+  TempDir tempDir{"zonbel-e2e"};
+  std::filesystem::path folder = tempDir.path();
   RecordingApplication app{loop, ""};
   std::unique_ptr<ModemSimProcess> sim;
   std::unique_ptr<QtSerialLine> line;

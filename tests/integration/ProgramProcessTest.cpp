@@ -36,6 +36,8 @@ class ProgramProcess {
     process_.kill();
     process_.waitForFinished(5000);
   }
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
   bool outHas(const std::string& text) {
     return WaitFor(loop_, [&] { return out_.find(text) != std::string::npos; }, kDeadline);
   }

@@ -12,22 +12,22 @@
 #include "tests/comm/TestPty.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/RecordingApplication.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 class Replug : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zonbel-replug-XXXXXX";
-    folder = ::mkdtemp(pattern);
     app.setExeName((folder / "zonbel").string());
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
   }
   void TearDown() override {
     program.reset();
     line.reset();
-    std::filesystem::remove_all(folder);
   }
   // A modem on a new pty that answers "AT", linked as COM2 in place of any link before.
   std::unique_ptr<TestPty> plugIn() {
@@ -46,7 +46,8 @@ class Replug : public ::testing::Test {
   }
 
   QtEventLoop loop;
-  std::filesystem::path folder;
+  TempDir tempDir{"zonbel-replug"};
+  std::filesystem::path folder = tempDir.path();
   RecordingApplication app{loop, ""};
   std::unique_ptr<QtSerialLine> line;
   ProgramWide programWide;
@@ -63,12 +64,12 @@ TEST_F(Replug, AModemPulledAndPluggedInAgainIsArmedOnTheNewDevice) {
   ASSERT_EQ(status(), " Waiting For A Call");
 
   first->closeFarEnd();
-  ASSERT_TRUE(waitForStatus(" Modem Lost On COM2", Millis(2000)));
+  ASSERT_TRUE(waitForStatus(" Modem Lost On COM2", 2s));
   EXPECT_EQ(app.boxes, (std::vector<std::string>{
                            "Lost the modem on COM2: the line was hung up or unplugged."}));
 
   auto second = plugIn();  // another pty: another device behind the same link
-  ASSERT_TRUE(waitForStatus(" Waiting For A Call", Millis(7000)));
+  ASSERT_TRUE(waitForStatus(" Waiting For A Call", 7s));
   EXPECT_EQ(second->received, "AT\r");
   EXPECT_EQ(app.boxes.size(), 1u);
 

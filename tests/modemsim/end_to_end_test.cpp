@@ -67,6 +67,8 @@ public:
     ~ControlClient() {
         if (fd_ >= 0) ::close(fd_);
     }
+    ControlClient(const ControlClient&) = delete;
+    ControlClient& operator=(const ControlClient&) = delete;
     bool connected() const { return fd_ >= 0; }
 
     // Sends one command line and returns its reply line.

@@ -10,7 +10,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 constexpr Millis kCmdTimeout = Millis(182 * 55);
-constexpr Millis kCheckPeriod = Millis(600000);
+constexpr Millis kCheckPeriod = 10min;
 
 class KeepsWatching : public PagingFixture {
  protected:
@@ -44,33 +44,33 @@ class DialEnd : public KeepsWatching, public ::testing::WithParamInterface<EndCa
 TEST_P(DialEnd, LeadsBackToWatching) {
   const EndCase& c = GetParam();
   modem.dialReply = std::string("\r\n") + c.reply + "\r\n";
-  modem.dialReplyDelay = Millis(3000);
+  modem.dialReplyDelay = 3s;
   startWatching("1", "1");
   ring();
-  loop.runFor(Millis(62000));
+  loop.runFor(62s);
   ASSERT_EQ(dialCount(), 1);
-  ASSERT_TRUE(loop.runUntil([&] { return logged(c.logLine); }, Millis(5000)));
+  ASSERT_TRUE(loop.runUntil([&] { return logged(c.logLine); }, 5s));
   Millis endAt = loop.now();
   EXPECT_EQ(logMessages(),
             (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager", c.logLine}));
   if (!c.retried) {
     EXPECT_EQ(status(), " Hanging Up");
-    ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(2000)));
+    ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 2s));
     EXPECT_EQ(sentSince(endAt).back(),
-              (std::pair<long, std::string>{(endAt + Millis(1000)).count(), "AT\r"}));
+              (std::pair<long, std::string>{(endAt + 1s).count(), "AT\r"}));
     ring();
     loop.runPending();
     EXPECT_EQ(status(), " 1 Ring(s) Detected");
     EXPECT_TRUE(form().MinuteTimer.Running());
   } else {
     EXPECT_EQ(status(), " Dialing Pager");  // until the first tick of the new countdown
-    loop.runFor(Millis(1000));
+    loop.runFor(1s);
     EXPECT_EQ(status(), " Dialout To Pager In 01:00");
     ringBurst(2);  // ring reporting is off during the retry, as after a busy line
     EXPECT_EQ(form().RingCount, 0);
     modem.dialReply.reset();
-    ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 2; }, Millis(70000)));
-    EXPECT_EQ(lastDialAt(), (endAt + Millis(62000)).count());
+    ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 2; }, 70s));
+    EXPECT_EQ(lastDialAt(), (endAt + 62s).count());
   }
   EXPECT_TRUE(app->boxes.empty());
 }
@@ -92,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeepsWatching, AConnectedCallIsDroppedWithDtrBeforeTheHangUp) {
   modem.dialReply = "\r\nCONNECT\r\n";
-  modem.dialReplyDelay = Millis(3000);
+  modem.dialReplyDelay = 3s;
   startWatching("1", "0");
   ring();
-  ASSERT_TRUE(runUntilStatus(" Hanging Up", Millis(10000)));
+  ASSERT_TRUE(runUntilStatus(" Hanging Up", 10s));
   ASSERT_EQ(line.dtrChanges().size(), 2u);
   long connectAt = lastDialAt() + 3000;
   EXPECT_EQ(line.dtrChanges()[0].at.count(), connectAt);
@@ -108,11 +108,11 @@ TEST_F(KeepsWatching, AConnectedCallIsDroppedWithDtrBeforeTheHangUp) {
 TEST_F(KeepsWatching, AReplyAfterTheDialTimeOutChangesNothing) {
   // As iaxmodem does: NO ANSWER 45 s after the dial, long after the time-out ended it.
   modem.dialReply = "\r\nNO ANSWER\r\n";
-  modem.dialReplyDelay = Millis(45000);
+  modem.dialReplyDelay = 45s;
   startWatching("2", "0");
   ringBurst(2);
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(40000)));
-  loop.runFor(Millis(20000));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 40s));
+  loop.runFor(20s);
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager"}));
   ringBurst(1);
@@ -126,14 +126,14 @@ TEST_F(KeepsWatching, ALostModemIsShownOnceAndTriedEveryFiveSecondsUntilItIsBack
   EXPECT_EQ(status(), " Modem Lost On COM2");
   EXPECT_EQ(logMessages().back(), "Modem Lost On COM2");
   EXPECT_EQ(app->boxTexts(), (Strings{"Lost the modem on COM2: the device was removed."}));
-  loop.runFor(Millis(60000));
+  loop.runFor(1min);
   EXPECT_EQ(app->boxes.size(), 1u);
   EXPECT_EQ(status(), " Modem Lost On COM2");
   EXPECT_FALSE(line.isOpen());
 
   back();
   line.clearSent();
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(6000)));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 6s));
   ASSERT_FALSE(sent().empty());
   EXPECT_EQ(sent().front().second, "AT\r");
   EXPECT_EQ((sent().front().first - lostAt.count()) % 5000, 0);  // on a 5-second step
@@ -150,11 +150,11 @@ TEST_F(KeepsWatching, SetupStopsTheRetries) {
   pullPlug();
   choose(form().Setup1);
   back();
-  loop.runFor(Millis(30000));
+  loop.runFor(30s);
   EXPECT_FALSE(line.isOpen());
   EXPECT_EQ(line.openings(), 1);
   EXPECT_EQ(status(), " Waiting For Set-Up");
-  click(form().BitBtn2);
+  click(okButton());
   EXPECT_TRUE(form().Watching);
   EXPECT_EQ(status(), " Waiting For A Call");
 }
@@ -163,14 +163,14 @@ TEST_F(KeepsWatching, ACountdownRunsOnWhileTheModemIsAwayAndThePageGoesOutWhenIt
   startWatching("1", "1");
   ring();
   Millis ringAt = loop.now();
-  loop.runFor(Millis(10000));
+  loop.runFor(10s);
   pullPlug();
-  loop.runFor(Millis(20000));
+  loop.runFor(20s);
   EXPECT_TRUE(form().MinuteTimer.Running());
   EXPECT_EQ(status(), " Dialout To Pager In 00:31");
   back();
-  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 1; }, Millis(40000)));
-  EXPECT_EQ(lastDialAt(), (ringAt + Millis(62000)).count());
+  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 1; }, 40s));
+  EXPECT_EQ(lastDialAt(), (ringAt + 62s).count());
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated",
                                     "Modem Lost On COM2", "Modem Back On COM2", "Dialed Pager"}));
   EXPECT_EQ(app->boxes.size(), 1u);  // the loss alone: the page did not fail
@@ -181,18 +181,18 @@ TEST_F(KeepsWatching, APageThatFallsDueWhileTheModemIsAwayGoesOutAsSoonAsItIsBac
   ring();
   loop.runFor(Millis(500));
   pullPlug();
-  loop.runFor(Millis(12000));
+  loop.runFor(12s);
   EXPECT_EQ(dialCount(), 0);
   EXPECT_EQ(status(), " Modem Lost On COM2");
-  EXPECT_FALSE(form().BitBtn3.Visible());
+  EXPECT_FALSE(abortButton().Visible());
   EXPECT_EQ(logMessages().back(), "Page Held Until Modem Returns");
   back();
-  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 1; }, Millis(6000)));
+  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 1; }, 6s));
   EXPECT_EQ(status(), " Dialing Pager");
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated",
                                     "Modem Lost On COM2", "Page Held Until Modem Returns",
                                     "Modem Back On COM2", "Dialed Pager"}));
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(40000)));  // the time-out's way
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 40s));  // the time-out's way
   EXPECT_EQ(dialCount(), 1);
   EXPECT_EQ(app->boxes.size(), 1u);
 }
@@ -200,12 +200,12 @@ TEST_F(KeepsWatching, APageThatFallsDueWhileTheModemIsAwayGoesOutAsSoonAsItIsBac
 TEST_F(KeepsWatching, AModemLostDuringADialIsWatchedAgainOnceBack) {
   startWatching("1", "0");
   ring();
-  loop.runFor(Millis(5000));
+  loop.runFor(5s);
   ASSERT_EQ(dialCount(), 1);
   pullPlug();
   back();
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(6000)));
-  loop.runFor(Millis(60000));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 6s));
+  loop.runFor(1min);
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_EQ(dialCount(), 1);
   ringBurst(1);
@@ -214,7 +214,7 @@ TEST_F(KeepsWatching, AModemLostDuringADialIsWatchedAgainOnceBack) {
 
 TEST_F(KeepsWatching, ABusyRetryThatOutlivesALossDialsOnceTheModemIsBack) {
   modem.dialReply = "\r\nBUSY\r\n";
-  modem.dialReplyDelay = Millis(1000);
+  modem.dialReplyDelay = 1s;
   startWatching("1", "1");
   ring();
   loop.runFor(Millis(62000 + 2000));  // dialled, busy: the retry countdown runs
@@ -222,7 +222,7 @@ TEST_F(KeepsWatching, ABusyRetryThatOutlivesALossDialsOnceTheModemIsBack) {
   modem.dialReply.reset();
   pullPlug();
   back();
-  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 2; }, Millis(70000)));
+  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 2; }, 70s));
   EXPECT_TRUE(app->boxes.size() == 1u) << app->boxTexts().back();
 }
 
@@ -230,7 +230,7 @@ TEST_F(KeepsWatching, AnArmedModemIsAskedEveryTenMinutesAndNothingElseHappens) {
   startWatching();
   Millis armedAt = loop.now();
   line.clearSent();
-  loop.runFor(Millis(3600000));
+  loop.runFor(60min);
   auto checks = sent();
   ASSERT_EQ(checks.size(), 6u);
   for (std::size_t i = 0; i < checks.size(); ++i)
@@ -250,26 +250,26 @@ TEST_F(KeepsWatching, AModemThatFallsSilentCountsAsLostUntilItAnswersAgain) {
   EXPECT_FALSE(line.isOpen());
   EXPECT_TRUE(app->boxes.empty());  // the port itself never failed
   // Each retry opens the port, asks, hears nothing and closes it again.
-  loop.runFor(Millis(60000));
+  loop.runFor(1min);
   EXPECT_EQ(status(), " Modem Lost On COM2");
   EXPECT_EQ(countLogged("Modem Lost On COM2"), 1);
   EXPECT_GT(line.openings(), 2);
   modem.atReply = "\r\nOK\r\n";
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(20000)));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 20s));
   EXPECT_EQ(logMessages().back(), "Modem Back On COM2");
   EXPECT_TRUE(line.isOpen());
 }
 
 TEST_F(KeepsWatching, ARingDuringTheCheckIsCounted) {
-  modem.atReplyDelay = Millis(4000);
+  modem.atReplyDelay = 4s;
   startWatching("2", "5");
   Millis armedAt = loop.now();
-  loop.runFor(kCheckPeriod + Millis(1000));  // the check has asked; the reply is 3 s away
+  loop.runFor(kCheckPeriod + 1s);  // the check has asked; the reply is 3 s away
   ASSERT_EQ(sentSince(armedAt + kCheckPeriod).size(), 1u);
   ring();
   loop.runPending();
   EXPECT_EQ(status(), " 1 Ring(s) Detected");
-  loop.runFor(Millis(5000));
+  loop.runFor(5s);
   ring();
   loop.runPending();
   EXPECT_EQ(status(), " 2 Ring(s) Detected");
@@ -280,17 +280,17 @@ TEST_F(KeepsWatching, ARingDuringTheCheckIsCounted) {
 }
 
 TEST_F(KeepsWatching, AModemLostWhileWatchingStartsIsTriedAgainLikeAnyOther) {
-  modem.atReplyDelay = Millis(5000);
+  modem.atReplyDelay = 5s;
   start();
-  loop.startTimer(Millis(1000), false, [&] { pullPlug(); }, "pull the plug while arming");
-  click(form().BitBtn2);
+  loop.startTimer(1s, false, [&] { pullPlug(); }, "pull the plug while arming");
+  click(okButton());
   loop.runPending();
   EXPECT_EQ(status(), " Modem Lost On COM2");
   EXPECT_TRUE(form().Watching);
   EXPECT_TRUE(settingsControlsHidden());
   EXPECT_EQ(app->boxTexts(), (Strings{"Lost the modem on COM2: the device was removed."}));
   back();
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(12000)));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 12s));
   choose(form().Setup1);
   EXPECT_FALSE(line.isOpen());
   EXPECT_TRUE(settingsControlsVisible());
@@ -299,12 +299,12 @@ TEST_F(KeepsWatching, AModemLostWhileWatchingStartsIsTriedAgainLikeAnyOther) {
 TEST_F(KeepsWatching, AbortWhileTheModemIsAwaySaysItIsAway) {
   startWatching("1", "5");
   ring();
-  loop.runFor(Millis(3000));
+  loop.runFor(3s);
   pullPlug();
-  click(form().BitBtn3);
+  click(abortButton());
   EXPECT_EQ(status(), " Modem Lost On COM2");
   back();
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(6000)));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 6s));
 }
 
 }  // namespace

@@ -28,17 +28,17 @@ TEST_F(OneCall, FromTheFirstRingToWatchingAgain) {
   EXPECT_EQ(logMessages().back(), "Countdown Initiated");
 
   at(16999);
-  EXPECT_FALSE(form().BitBtn3.Visible());
+  EXPECT_FALSE(abortButton().Visible());
   at(17000);
   EXPECT_EQ(status(), " Dialout To Pager In 05:00");
-  EXPECT_TRUE(form().BitBtn3.Visible());
+  EXPECT_TRUE(abortButton().Visible());
   at(18000);
   EXPECT_EQ(status(), " Dialout To Pager In 04:59");
   at(317000);
   EXPECT_EQ(status(), " Dialout To Pager In 00:00");
   at(318000);
   EXPECT_EQ(status(), " Dialing Pager");
-  EXPECT_FALSE(form().BitBtn3.Visible());
+  EXPECT_FALSE(abortButton().Visible());
 
   // Wall clock 14:05:09 at start, so the page goes out at 14:10.
   auto sent = sentSince(watchFrom);
@@ -52,7 +52,7 @@ TEST_F(OneCall, FromTheFirstRingToWatchingAgain) {
   EXPECT_EQ(status(), " Hanging Up");
   at(349029);
   EXPECT_EQ(status(), " Hanging Up");
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(2000)));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 2s));
   EXPECT_EQ(loop.now(), Millis(349060));
 
   sent = sentSince(Millis(318001));

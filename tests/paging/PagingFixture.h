@@ -11,11 +11,11 @@ class PagingFixture : public ProgramFixture {
     start();
     form().RingsToTrigger.setText(rings);
     form().Minutes.setText(minutes);
-    click(form().BitBtn2);
-    ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
+    click(okButton());
+    ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   }
   // Runs until the status line shows `text`, at most `limit`; true when it did.
-  bool runUntilStatus(const std::string& text, Millis limit = Millis(600000)) {
+  bool runUntilStatus(const std::string& text, Millis limit = 10min) {
     return loop.runUntil([&] { return status() == text; }, limit);
   }
   // How many dial commands the modem received, and the virtual time of the last, in ms.
@@ -31,7 +31,7 @@ class PagingFixture : public ProgramFixture {
     return at;
   }
   // Rings `count` times, `gap` apart, the first now.
-  void ringBurst(int count, Millis gap = Millis(6000)) {
+  void ringBurst(int count, Millis gap = 6s) {
     for (int i = 0; i < count; ++i) {
       if (i > 0) loop.runFor(gap);
       ring();

@@ -17,30 +17,37 @@ struct TriggerCase {
   long initiatedLines;
 };
 
+std::ostream& operator<<(std::ostream& out, const TriggerCase& c) {
+  return out << "trigger \"" << c.trigger << "\", " << c.rings << " rings: "
+             << (c.started ? "counts down" : "no countdown") << ", " << c.initiatedLines
+             << " \"Countdown Initiated\"";
+}
+
 class Trigger : public RingAndRetry, public ::testing::WithParamInterface<TriggerCase> {};
 
-TEST_P(Trigger, DecidesWhichRingStartsTheCountdownAndWhetherItIsLogged) {
+// Which ring starts the countdown, and whether the start is logged.
+TEST_P(Trigger, StartsTheCountdown) {
   const TriggerCase& c = GetParam();
   startWatching(c.trigger, "5");
-  ringBurst(c.rings, Millis(4000));  // closer than the ring-reset period: one burst
+  ringBurst(c.rings, 4s);  // closer than the ring-reset period: one burst
   Millis lastRing = loop.now();
   EXPECT_EQ(form().MinuteTimer.Running(), c.started);
   Strings log = logMessages();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Countdown Initiated"), c.initiatedLines);
   if (c.started) {  // every ring at or beyond the trigger restarts the full wait
-    loop.runFor(Millis(302000));
-    EXPECT_EQ(lastDialAt(), (lastRing + Millis(302000)).count());
+    loop.runFor(302s);
+    EXPECT_EQ(lastDialAt(), (lastRing + 302s).count());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RingAndRetry, Trigger,
+INSTANTIATE_TEST_SUITE_P(Triggers, Trigger,
                          ::testing::Values(TriggerCase{"1", 1, true, 1},
                                            TriggerCase{"0", 1, true, 0},
                                            TriggerCase{"_", 3, true, 0},
                                            TriggerCase{"3", 2, false, 0},
                                            TriggerCase{"2", 7, true, 1}),
-                         [](const auto& info) {
-                           const TriggerCase& c = info.param;
+                         [](const auto& testCase) {
+                           const TriggerCase& c = testCase.param;
                            std::string trigger = c.trigger[0] == '_' ? "Blank" : c.trigger;
                            return "Trigger" + trigger + "With" + std::to_string(c.rings) + "Rings";
                          });
@@ -50,10 +57,10 @@ TEST_F(RingAndRetry, ACallerWhoHangsUpBeforeTheTriggerIsReportedFiveToTenSeconds
   ringBurst(2);
   Millis lastRing = loop.now();
   EXPECT_EQ(status(), " 2 Ring(s) Detected");
-  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", Millis(11000)));
+  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", 11s));
   Millis after = loop.now() - lastRing;
-  EXPECT_GE(after, Millis(5000));
-  EXPECT_LE(after, Millis(10000));
+  EXPECT_GE(after, 5s);
+  EXPECT_LE(after, 10s);
   EXPECT_EQ(logMessages().back(), "User Hung-Up Before Trigger");
   EXPECT_EQ(form().RingCount, 0);
   EXPECT_FALSE(form().ResetRinger.Running());
@@ -62,29 +69,29 @@ TEST_F(RingAndRetry, ACallerWhoHangsUpBeforeTheTriggerIsReportedFiveToTenSeconds
 TEST_F(RingAndRetry, ZeroAndNineMinutes) {
   startWatching("1", "0");
   ring();
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(status(), " Dialout To Pager In 00:00");
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(status(), " Dialing Pager");
   EXPECT_EQ(dialCount(), 1);
 
   form().Minutes.setText("9");
-  loop.runFor(Millis(40000));  // dial time-out and re-arm
+  loop.runFor(40s);  // dial time-out and re-arm
   ring();
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(status(), " Dialout To Pager In 09:00");
 }
 
 TEST_F(RingAndRetry, ABusyPagerLineIsRetriedAfterAFullCountdownAgainAndAgain) {
   modem.dialReply = "\r\nBUSY\r\n";
-  modem.dialReplyDelay = Millis(4000);
+  modem.dialReplyDelay = 4s;
   startWatching("1", "1");
   ring();
-  loop.runFor(Millis(62000));
+  loop.runFor(62s);
   EXPECT_EQ(dialCount(), 1);
   for (int retry = 1; retry <= 3; ++retry) {
     long busyAt = lastDialAt() + 4000;
-    ASSERT_TRUE(loop.runUntil([&] { return dialCount() == retry + 1; }, Millis(70000)));
+    ASSERT_TRUE(loop.runUntil([&] { return dialCount() == retry + 1; }, 70s));
     // The restarted countdown: 60 s plus the two ticks around it, after the busy event
     // (which comes after the cancel pauses: 220 ms, the CR, 110 ms).
     EXPECT_EQ(lastDialAt(), busyAt + 330 + 62000);
@@ -102,14 +109,14 @@ TEST_F(RingAndRetry, ABusyPagerLineIsRetriedAfterAFullCountdownAgainAndAgain) {
 TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain) {
   startWatching("2", "5");
   ringBurst(2);
-  loop.runFor(Millis(3000));
-  click(form().BitBtn3);
+  loop.runFor(3s);
+  click(abortButton());
   EXPECT_EQ(status(), " Waiting For A Call");
-  EXPECT_FALSE(form().BitBtn3.Visible());
+  EXPECT_FALSE(abortButton().Visible());
   EXPECT_FALSE(form().MinuteTimer.Running());
   EXPECT_EQ(logMessages().back(), "Countdown Aborted");
   ring();
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   EXPECT_EQ(status(), " Dialout To Pager In 05:00");
   Strings log = logMessages();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Countdown Initiated"), 1);
@@ -117,28 +124,28 @@ TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain
 
 TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFailsOnce) {
   modem.dialReply = "\r\nBUSY\r\n";
-  modem.dialReplyDelay = Millis(1000);
+  modem.dialReplyDelay = 1s;
   startWatching("1", "1");
   ring();
   loop.runFor(Millis(2000 + 60000 + 1500));  // dialled, busy, countdown restarted
   ASSERT_TRUE(form().BusyRetry);
-  click(form().BitBtn3);
+  click(abortButton());
   ringBurst(2);
   EXPECT_EQ(status(), " Waiting For A Call");
 
   // Setup, then Test: arming works again, but the busy flag skips the cancel.
   modem.dialReply.reset();
   choose(form().Setup1);
-  click(form().BitBtn1);
-  loop.runFor(Millis(1000));
+  click(testButton());
+  loop.runFor(1s);
   EXPECT_EQ(app->boxTexts(), (Strings{"Modem is busy elsewhere."}));
   EXPECT_EQ(status(), " Dialing Pager");
   EXPECT_EQ(logMessages().back(), "Dialed Pager");
   EXPECT_FALSE(form().BusyRetry);
   // The next page dials normally once ring reporting is armed again.
   choose(form().Setup1);
-  click(form().BitBtn1);
-  loop.runFor(Millis(1000));
+  click(testButton());
+  loop.runFor(1s);
   EXPECT_EQ(app->boxes.size(), 1u);
   EXPECT_EQ(dialCount(), 2);
 }
@@ -147,7 +154,7 @@ TEST_F(RingAndRetry, SetupDuringABurstStillReportsTheHangUpInSetupMode) {
   startWatching("3", "5");
   ringBurst(1);
   choose(form().Setup1);
-  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", Millis(11000)));
+  ASSERT_TRUE(runUntilStatus("User Hung-Up Before Trigger", 11s));
   EXPECT_TRUE(settingsControlsVisible());
   EXPECT_FALSE(form().ResetRinger.Running());
 }
@@ -158,7 +165,7 @@ TEST_F(RingAndRetry, AnEmptyDialStringDialsNothingAndLeavesDialingOnTheStatusLin
   form().Seconds.setText("1");
   form().Send.setText("");
   ring();
-  loop.runFor(Millis(60000));
+  loop.runFor(1min);
   EXPECT_EQ(status(), " Dialing Pager");
   EXPECT_EQ(dialCount(), 0);
   EXPECT_EQ(logMessages().back(), "Dialed Pager");
@@ -172,9 +179,9 @@ TEST_F(RingAndRetry, TildeAndCaretInTheNumberPauseAndSendControlCharacters) {
   form().Seconds.setText("0");
   form().Send.setText("");
   ring();
-  loop.runFor(Millis(2000));
+  loop.runFor(2s);
   Millis dialAt = loop.now();
-  loop.runFor(Millis(1000));
+  loop.runFor(1s);
   std::string sent;
   for (const auto& [at, bytes] : sentSince(dialAt)) sent += bytes;
   EXPECT_EQ(sent, "ATDT99\r\r");
@@ -187,7 +194,7 @@ TEST_F(RingAndRetry, ADialThatEndsInNoCarrierIsHungUpAndRingsAreWatchedAgain) {
   modem.dialReply = "\r\nNO CARRIER\r\n";
   startWatching("1", "0");
   ring();
-  loop.runFor(Millis(60000));
+  loop.runFor(1min);
   // The call ended seconds after its ring; that burst is no caller who hung up early.
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager",
@@ -202,7 +209,7 @@ TEST_F(RingAndRetry, ADialThatEndsInNoCarrierIsHungUpAndRingsAreWatchedAgain) {
 TEST_F(RingAndRetry, TheTestButtonWithAWrongPortDialsNothingAndStopsTheAutoConfirm) {
   start();
   line.failOpenWith("ie_BadId - Specified comport doesn't exist");
-  click(form().BitBtn1);
+  click(testButton());
   ASSERT_EQ(app->boxes.size(), 2u);
   EXPECT_EQ(app->boxes[0].text, "Bummer, You Must Have Picked A Wrong Port...");
   EXPECT_EQ(app->boxes[0].caption, "Bummer!");
@@ -219,7 +226,7 @@ TEST_F(RingAndRetry, TheTestButtonWithAWrongPortDialsNothingAndStopsTheAutoConfi
 
 TEST_F(RingAndRetry, TheTestButtonInSetupModeEntersWatchModeAndDials) {
   start();
-  click(form().BitBtn1);
+  click(testButton());
   loop.runFor(Millis(100));
   EXPECT_TRUE(form().Watching);
   EXPECT_TRUE(settingsControlsHidden());

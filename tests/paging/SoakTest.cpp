@@ -18,15 +18,15 @@ TEST_F(Soak, TenThousandCallsWithBusyRepliesMixedIn) {
     modem.dialReplyDelay = Millis(2500);
     ring();
     expectedLines += 2;  // Countdown Initiated, Dialed Pager
-    ASSERT_TRUE(runUntilStatus(" Dialing Pager", Millis(5000))) << "call " << call;
+    ASSERT_TRUE(runUntilStatus(" Dialing Pager", 5s)) << "call " << call;
     if (busy) {
-      ASSERT_TRUE(loop.runUntil([&] { return form().BusyRetry; }, Millis(5000)));
+      ASSERT_TRUE(loop.runUntil([&] { return form().BusyRetry; }, 5s));
       modem.dialReply.reset();
       expectedLines += 2;  // Busy, Reseting Timer, Dialed Pager
-      ASSERT_TRUE(loop.runUntil([&] { return !form().BusyRetry; }, Millis(5000)));
+      ASSERT_TRUE(loop.runUntil([&] { return !form().BusyRetry; }, 5s));
     }
-    ASSERT_TRUE(runUntilStatus(" Waiting For A Call", Millis(40000))) << "call " << call;
-    loop.runFor(Millis(10000));  // the burst ends quietly: a countdown has ticked
+    ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 40s)) << "call " << call;
+    loop.runFor(10s);  // the burst ends quietly: a countdown has ticked
     ASSERT_EQ(form().CallLog->Lines().Count(), expectedLines) << "call " << call;
   }
   EXPECT_TRUE(app->boxes.empty());

@@ -15,7 +15,7 @@ TEST_F(Watch, OkOpensThePortHidesTheSettingsAndArmsRingReporting) {
     c->subscribe([c, &hidden] {
       if (!c->Visible()) hidden.push_back(c->Name());
     });
-  click(form().BitBtn2);
+  click(okButton());
   EXPECT_TRUE(form().Watching);
   EXPECT_EQ(line.openedComNumber(), 2);
   EXPECT_EQ(line.openings(), 1);
@@ -59,7 +59,7 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
     app->boxes.clear();
     form().WhichCom.setText(c.port);
     line.failOpenWith(c.failure ? c.failure : "");
-    click(form().BitBtn2);
+    click(okButton());
     EXPECT_EQ(app->boxTexts(),
               (Strings{"Bummer, You Must Have Picked A Wrong Port...", c.shown}))
         << c.port;
@@ -72,8 +72,8 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
   // Corrected, the same OK works.
   line.failOpenWith("");
   form().WhichCom.setText("9");
-  click(form().BitBtn2);
-  ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
+  click(okButton());
+  ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   EXPECT_EQ(line.openedComNumber(), 9);
 }
 
@@ -82,6 +82,11 @@ struct ArmingCase {
   long watchingAfterMs;
 };
 
+std::ostream& operator<<(std::ostream& out, const ArmingCase& c) {
+  return out << (c.reply ? "reply " + *c.reply : std::string("no reply")) << ", watching after "
+             << c.watchingAfterMs << " ms";
+}
+
 class Arming : public Watch, public ::testing::WithParamInterface<ArmingCase> {};
 
 TEST_P(Arming, WaitsForTheReplyOrTheCommandTimeOut) {
@@ -89,28 +94,28 @@ TEST_P(Arming, WaitsForTheReplyOrTheCommandTimeOut) {
   modem.atReply = reply ? std::optional<std::string>("\r\n" + *reply + "\r\n") : std::nullopt;
   start();
   Millis from = loop.now();
-  click(form().BitBtn2);  // returns only when arming has ended
+  click(okButton());  // returns only when arming has ended
   EXPECT_TRUE(form().Watching);
   EXPECT_EQ((loop.now() - from).count(), GetParam().watchingAfterMs);
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_TRUE(app->boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Watch, Arming,
+INSTANTIATE_TEST_SUITE_P(Replies, Arming,
                          ::testing::Values(ArmingCase{"OK", 30}, ArmingCase{"ERROR", 30},
                                            ArmingCase{"ok", 30},
-                                           ArmingCase{std::nullopt, 182 * 55}),
-                         [](const auto& info) {
-                           return info.param.reply ? "Reply" + info.param.reply.value() + 
-                                                         std::to_string(info.index)
-                                                   : std::string("SilentModem");
+                                           ArmingCase{std::nullopt, 182L * 55}),
+                         [](const auto& testCase) {
+                           return testCase.param.reply ? "Reply" + testCase.param.reply.value() +
+                                                             std::to_string(testCase.index)
+                                                       : std::string("SilentModem");
                          });
 
 TEST_F(Watch, TimersAndCommandsGoOnWhileArmingWaits) {
   modem.atReply.reset();  // silent modem: the wait lasts the whole command time-out
   start();
   loop.runFor(Millis(4 * 60000 + 55000));  // four auto-confirm ticks, the fifth 5 s away
-  click(form().BitBtn2);
+  click(okButton());
   EXPECT_TRUE(form().Watching);
   // The fifth tick came during the wait; its OK found the modem busy and the timer is off.
   EXPECT_FALSE(form().AutoOK.Enabled());
@@ -120,7 +125,7 @@ TEST_F(Watch, TimersAndCommandsGoOnWhileArmingWaits) {
 TEST_F(Watch, StoppingDuringADialSendsOneCarriageReturnBeforeTheClose) {
   startWatching("1", "0");
   ring();
-  loop.runFor(Millis(5000));
+  loop.runFor(5s);
   ASSERT_EQ(form().ApdModem1.State(), ModemState::Dialing);
   Millis stopAt = loop.now();
   choose(form().Setup1);
@@ -134,12 +139,12 @@ TEST_F(Watch, StoppingDuringADialSendsOneCarriageReturnBeforeTheClose) {
 TEST_F(Watch, StoppingDuringACountdownForgetsItButKeepsTheAbortButton) {
   startWatching("1", "5");
   ring();
-  loop.runFor(Millis(3000));
+  loop.runFor(3s);
   choose(form().Setup1);
   EXPECT_FALSE(form().MinuteTimer.Running());
   EXPECT_EQ(form().ElapsedSeconds, 0);
-  EXPECT_TRUE(form().BitBtn3.Visible());
-  click(form().BitBtn3);
+  EXPECT_TRUE(abortButton().Visible());
+  click(abortButton());
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_EQ(logMessages().back(), "Countdown Aborted");
 }
@@ -147,12 +152,12 @@ TEST_F(Watch, StoppingDuringACountdownForgetsItButKeepsTheAbortButton) {
 TEST_F(Watch, SetupWithinTheSecondBeforeTheReArmDropsTheReArm) {
   startWatching("1", "0");
   ring();
-  ASSERT_TRUE(runUntilStatus(" Hanging Up", Millis(40000)));
+  ASSERT_TRUE(runUntilStatus(" Hanging Up", 40s));
   choose(form().Setup1);
-  loop.runFor(Millis(3000));
+  loop.runFor(3s);
   EXPECT_FALSE(line.isOpen());
   EXPECT_EQ(status(), " Waiting For Set-Up");
-  click(form().BitBtn2);
+  click(okButton());
   EXPECT_TRUE(form().Watching);
   EXPECT_TRUE(app->boxes.empty());
 }

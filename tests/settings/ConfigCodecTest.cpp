@@ -55,8 +55,8 @@ TEST(ConfigCodec, FiftyBytesReplaceTheNumberAndEightBytesOfTheMessage) {
 
 TEST(ConfigCodec, ReservedRegionsAndTailBytesRoundTrip) {
   SettingsRecord record = DefaultSettings();
-  for (std::size_t i = 0; i < record.CfgReserved1.size(); ++i) record.CfgReserved1[i] = 0xA0 + i;
-  for (std::size_t i = 0; i < record.CfgReserved2.size(); ++i) record.CfgReserved2[i] = 0x10 + i;
+  for (std::size_t i = 0; i < record.CfgReserved1.size(); ++i) record.CfgReserved1[i] = static_cast<std::uint8_t>(0xA0 + i);
+  for (std::size_t i = 0; i < record.CfgReserved2.size(); ++i) record.CfgReserved2[i] = static_cast<std::uint8_t>(0x10 + i);
   std::memcpy(record.CfgSend.data() + 9, "garbag", 6);  // after the text's zero
   record.CfgMinutes = -3;
   record.CfgComPort = 0x7fffffff;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "components/Errors.h"
 #include "settings/ConfigCodec.h"
 #include "settings/ConfigFile.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {
@@ -26,16 +28,17 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ConfigFileFixture : ::testing::Test {
+  std::optional<test::TempDir> tempDir;
   fs::path dir;
   ExePathParts exe;
+  // A fresh folder each time: a table of cases runs TearDown and SetUp between its cases.
   void SetUp() override {
-    char pattern[] = "/tmp/zonbel-cfg-XXXXXX";
-    dir = ::mkdtemp(pattern);
+    dir = tempDir.emplace("zonbel-cfg").path();
     exe = SplitExePath((dir / "zonbel").string());
   }
   void TearDown() override {
-    ::chmod(dir.c_str(), 0755);
-    fs::remove_all(dir);
+    ::chmod(dir.c_str(), 0755);  // a test may have made it read-only
+    tempDir.reset();
   }
   fs::path config() const { return dir / "ZONBEL.CFG"; }
   std::string read(const fs::path& path) const {

@@ -4,7 +4,6 @@
 // boxes shown and every byte the modem received.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,23 +13,21 @@
 #include "comm/MemoryWire.h"
 #include "tests/support/FakeApplication.h"
 #include "tests/support/ScriptedModem.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::test {
+
+using namespace std::chrono_literals;
 
 class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     modem.echo = true;  // as real modems do
-    modem.atReplyDelay = Millis(30);
-    char pattern[] = "/tmp/zonbel-test-XXXXXX";
-    folder = ::mkdtemp(pattern);
+    modem.atReplyDelay = 30ms;
     app = std::make_unique<FakeApplication>(loop, (folder / "zonbel").string());
     loop.setExceptionDisplay([this](const std::exception& e) { app->ShowException(e); });
   }
-  void TearDown() override {
-    program.reset();
-    std::filesystem::remove_all(folder);
-  }
+  void TearDown() override { program.reset(); }
 
   // Start-up: the three windows, FormCreate, and the main window shown and active.
   void start() {
@@ -38,6 +35,12 @@ class ProgramFixture : public ::testing::Test {
     program->Form1.setActive(true);
   }
   TForm1& form() { return program->Form1; }
+  // The main window's components by role (app/README.md lists them all).
+  Button& okButton() { return form().BitBtn2; }
+  Button& testButton() { return form().BitBtn1; }
+  Button& abortButton() { return form().BitBtn3; }
+  Panel& statusLine() { return form().Panel1; }
+  Memo& helpPanel() { return form().Memo1; }
 
   // User actions, each an event through the dispatch point.
   void click(Button& button) {
@@ -58,7 +61,7 @@ class ProgramFixture : public ::testing::Test {
   }
   // Enter in a field: the OK command while the field keeps the focus.
   void pressEnter() {
-    loop.dispatch([&] { form().BitBtn2.Click(); });
+    loop.dispatch([&] { okButton().Click(); });
   }
 
   // The modem rings once; the RING arrives once the current handler has returned.
@@ -75,9 +78,9 @@ class ProgramFixture : public ::testing::Test {
     }
     return out;
   }
-  std::vector<std::pair<long, std::string>> sent() const { return sentSince(Millis(0)); }
+  std::vector<std::pair<long, std::string>> sent() const { return sentSince(0ms); }
 
-  std::string status() { return form().Panel1.Caption(); }
+  std::string status() { return statusLine().Caption(); }
   std::vector<std::string> logMessages() {
     std::vector<std::string> messages;
     const StringList& lines = form().CallLog->Lines();
@@ -98,7 +101,8 @@ class ProgramFixture : public ::testing::Test {
   }
 
   VirtualEventLoop loop;
-  std::filesystem::path folder;
+  TempDir tempDir;
+  std::filesystem::path folder = tempDir.path();
   std::unique_ptr<FakeApplication> app;
   MemoryWire line{loop};
   ScriptedModem modem{loop, line};

@@ -43,13 +43,15 @@ TEST_F(LogWindow, AMillionLinesAreAllThereInOrderFromTheTop) {
   openLog([&](QWidget& open) {
     rows = list().model()->rowCount();
     for (int i = 0; i < rows && everyLineWhole; ++i)
-      everyLineWhole = list().model()->index(i, 0).data().toString().toStdString() == log[i];
+      everyLineWhole = list().model()->index(i, 0).data().toString().toStdString() ==
+                       log[static_cast<std::size_t>(i)];
     EXPECT_EQ(list().verticalScrollBar()->value(), 0);
     EXPECT_TRUE(list().verticalScrollBar()->isVisible());
     EXPECT_TRUE(list().selectionModel()->selectedIndexes().isEmpty());
     EXPECT_TRUE(list().hasFocus());
+    const std::string lastLine(log[static_cast<std::size_t>(rows - 1)]);
     EXPECT_GE(list().sizeHintForColumn(0), QFontMetrics(list().font()).horizontalAdvance(
-                                               QString::fromStdString(std::string(log[rows - 1]))));
+                                               QString::fromStdString(lastLine)));
     open.close();
   });
   EXPECT_EQ(rows, 1000000);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +22,8 @@
 #include "comm/MemoryWire.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/ScriptedModem.h"
+#include "tests/support/TempDir.h"
+#include "ui/ClassicPanel.h"
 #include "ui/QtApplication.h"
 #include "ui/Windows.h"
 
@@ -68,7 +72,7 @@ inline void click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton);
 inline void whenModal(std::function<void(QWidget&)> inside) {
   auto* poll = new QTimer;
   poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, inside] {
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, inside = std::move(inside)] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isActiveWindow()) return;
     poll->stop();
@@ -80,13 +84,14 @@ inline void whenModal(std::function<void(QWidget&)> inside) {
 
 class UiFixture : public ::testing::Test {
  protected:
-  UiFixture() : folder(makeFolder()), app(loop, (folder / "zonbel").string()) {
+  UiFixture() : app(loop, (folder / "zonbel").string()) {
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
   }
+  UiFixture(const UiFixture&) = delete;
+  UiFixture& operator=(const UiFixture&) = delete;
   ~UiFixture() override {
     windows.reset();
     program.reset();
-    std::filesystem::remove_all(folder);
   }
 
   // Start-up, the windows made and bound, the main window shown and active.
@@ -107,6 +112,13 @@ class UiFixture : public ::testing::Test {
     return *found;
   }
   QWidget& widgetOf(const Control& control) { return widget(control.Name()); }
+  // The main window's widgets by role (app/README.md lists them all); form() has the
+  // components behind them.
+  QPushButton& okButton() { return widget<QPushButton>(form().BitBtn2.Name()); }
+  QPushButton& testButton() { return widget<QPushButton>(form().BitBtn1.Name()); }
+  QPushButton& abortButton() { return widget<QPushButton>(form().BitBtn3.Name()); }
+  ui::ClassicPanel& statusLine() { return widget<ui::ClassicPanel>(form().Panel1.Name()); }
+  QPlainTextEdit& helpPanel() { return widget<QPlainTextEdit>(form().Memo1.Name()); }
 
   std::vector<Edit*> settingsFields() {
     return {&form().RingsToTrigger, &form().Minutes, &form().Number,
@@ -125,7 +137,8 @@ class UiFixture : public ::testing::Test {
   std::filesystem::path configFile() const { return folder / "ZONBEL.CFG"; }
 
   QtEventLoop loop;
-  std::filesystem::path folder;
+  TempDir tempDir{"zonbel-ui-test"};
+  std::filesystem::path folder = tempDir.path();
   TestApplication app;
   MemoryWire wire{loop};
   ScriptedModem modem{loop, wire};  // answers "AT" with OK at once, echoes nothing
@@ -133,12 +146,6 @@ class UiFixture : public ::testing::Test {
   std::unique_ptr<Program> program;
   std::unique_ptr<ui::Windows> windows;
   std::vector<std::string> leaves;
-
- private:
-  static std::filesystem::path makeFolder() {
-    char pattern[] = "/tmp/zonbel-ui-test-XXXXXX";
-    return ::mkdtemp(pattern);
-  }
 };
 
 }  // namespace zonbel::test

@@ -15,6 +15,7 @@
 
 // On X, Qt's platform plugin talks to D-Bus, whose library keeps memory to the end on purpose:
 // no leak of the program's for the leak checker of a sanitized build.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the sanitizer runtime looks for
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
