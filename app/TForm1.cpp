@@ -40,7 +40,8 @@ TForm1::TForm1(const MainWindowServices& services)
       Watching(watch_.state().Watching),
       BusyRetry(watch_.state().BusyRetry),
       CountdownShown(watch_.state().CountdownShown),
-      configFolder_(services.configFolder) {
+      configFolder_(services.configFolder),
+      callersWanted_(!services.optIns.modemInit.empty() || !services.optIns.onEvent.empty()) {
   Memo1.setLines(HelpText());
   Memo1.Hide();
   ApdModem1.setInitCommand(services.optIns.modemInit);
@@ -115,7 +116,9 @@ void TForm1::ApdModem1DialTimedOut() {
   events_.callOver();  // the page call is over
 }
 
-void TForm1::ApdModem1CallerId(const CallerId& id) { AddLogEntry(events_.callerReported(id)); }
+void TForm1::ApdModem1CallerId(const CallerId& id) {
+  if (callersWanted_) AddLogEntry(events_.callerReported(id));
+}
 
 void TForm1::ApdModem1InitFailed(InitAnswer answer) {
   auto told = initReport_.failed(answer, ApdModem1.InitCommand());

@@ -172,6 +172,9 @@ class TForm1 : public Form, private WatchView {
   }
 
   std::optional<ExePathParts> configFolder_;  // see MainWindowServices
+  // Callers are logged only for a user who opted in (an init command or an event program):
+  // a modem whose stored profile already reports caller ID leaves the log as it always was.
+  bool callersWanted_ = false;
 };
 
 }  // namespace zonbel

@@ -110,7 +110,8 @@ TEST_F(EventTimeline, WithoutEitherSettingOnlyAtGoesOutAndTheLogIsAsBefore) {
   startWith({"", ""});
   EXPECT_EQ(form().Events().program(), nullptr);
   EXPECT_EQ(line.sentText(), "AT\r");
-  deliver("\r\nRING\r\n");
+  // A modem whose stored profile reports caller ID anyway changes nothing either.
+  deliver(kCallerId + "\r\nRING\r\n");
   deliver("\r\nRING\r\n");
   EXPECT_EQ(logMessages(), (Lines{"Zonbel Initiated", "Countdown Initiated"}));
 }
