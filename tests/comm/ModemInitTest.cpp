@@ -26,8 +26,8 @@ const char* AnswerName(InitAnswer answer) {
 
 // The scripted modem answers "AT" itself; this one also answers the init command.
 struct InitRig : ModemRig {
-  explicit InitRig(std::optional<std::string> initReply, std::string init = "AT+VCID=1")
-      : initReply(std::move(initReply)) {
+  explicit InitRig(std::optional<std::string> reply, std::string init = "AT+VCID=1")
+      : initReply(std::move(reply)) {
     modem.setInitCommand(std::move(init));
     auto scripted = std::move(wire.responder);
     wire.responder = [this, scripted](std::string_view bytes) {
@@ -35,7 +35,7 @@ struct InitRig : ModemRig {
       bool initLine = line == "AT+VCID=1\r";
       if (line.ends_with('\r')) line.clear();
       scripted(bytes);  // it answers only a plain "AT"
-      if (initLine && this->initReply) farEndSends(*this->initReply);
+      if (initLine && initReply) farEndSends(*initReply);
     };
     modem.OnInitFailed = [this](InitAnswer answer) {
       events.push_back(std::string("init ") + AnswerName(answer));
