@@ -23,6 +23,7 @@
 #include "tests/support/ModemSimProcess.h"
 #include "tests/support/ProcessUsage.h"
 #include "tests/support/QtWait.h"
+#include "tests/support/TempDir.h"
 #include "ui/Windows.h"
 
 namespace {
@@ -118,8 +119,8 @@ bool Run(const char* self, const char* mode, const std::string& folder, int idle
 
 int Compare(const char* self, int idleSeconds) {
   zonbel::QtEventLoop loop;
-  char pattern[] = "/tmp/zonbel-bench-XXXXXX";
-  std::string folder = ::mkdtemp(pattern);
+  const zonbel::test::TempDir tempDir{"zonbel-bench"};
+  const std::string folder = tempDir.path().string();
   int result = 0;
   {
     zonbel::test::ModemSimProcess sim(loop, folder + "/COM2", {});
@@ -150,8 +151,6 @@ int Compare(const char* self, int idleSeconds) {
                       : "");
     }
   }
-  std::string cleanup = "rm -rf " + folder;
-  (void)std::system(cleanup.c_str());
   return result;
 }
 

@@ -31,6 +31,7 @@
 #include "bench/ui/BenchApplication.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
+#include "tests/support/TempDir.h"
 #include "ui/Windows.h"
 
 namespace {
@@ -166,8 +167,8 @@ int finish(bool played, const Delays& delays) {
 }
 
 int runReference(const Options& options) {
-  char pattern[] = "/tmp/zonbel-timing-XXXXXX";
-  const std::filesystem::path folder = ::mkdtemp(pattern);
+  const zonbel::test::TempDir tempDir{"zonbel-timing"};
+  const std::filesystem::path& folder = tempDir.path();
   bool played = false;
   Delays delays;
   {
@@ -179,7 +180,6 @@ int runReference(const Options& options) {
     stopLoad(busy);
     stopLoad({responder});
   }
-  std::filesystem::remove_all(folder);
   printHeading(options, "exact-deadline reference");
   return finish(played, delays);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/OptInOptions.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {
@@ -53,15 +54,11 @@ TEST(OptInParse, BothAreInTheHelp) {
 
 class OptInResolve : public ::testing::Test {
  protected:
-  OptInResolve() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zonbel-optin-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-    parts_ = SplitExePath(folder_.string() + "/zonbel");
-  }
-  ~OptInResolve() override { std::filesystem::remove_all(folder_); }
+  OptInResolve() { parts_ = SplitExePath(folder_.string() + "/zonbel"); }
   void ini(const std::string& text) { std::ofstream(folder_ / "zonbel.ini") << text; }
 
-  std::filesystem::path folder_;
+  test::TempDir tempDir_{"zonbel-optin"};
+  std::filesystem::path folder_ = tempDir_.path();
   ExePathParts parts_;
 };
 

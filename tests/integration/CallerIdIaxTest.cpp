@@ -13,6 +13,7 @@
 #include "tests/support/IaxModemPair.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/RecordingApplication.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::test {
 namespace {
@@ -20,14 +21,11 @@ namespace {
 class CallerIdIax : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zonbel-iax-XXXXXX";
-    folder = ::mkdtemp(pattern);
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
   }
   void TearDown() override {
     program.reset();
     line.reset();
-    std::filesystem::remove_all(folder);
   }
   std::vector<std::string> logMessages() {
     std::vector<std::string> messages;
@@ -41,7 +39,8 @@ class CallerIdIax : public ::testing::Test {
   }
 
   QtEventLoop loop;
-  std::filesystem::path folder;
+  TempDir tempDir{"zonbel-iax"};
+  std::filesystem::path folder = tempDir.path();
   RecordingApplication app{loop, ""};
   std::unique_ptr<QtSerialLine> line;
   ProgramWide programWide;

@@ -16,6 +16,7 @@
 #include "tests/support/IaxModemPair.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/RecordingApplication.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::test {
 namespace {
@@ -29,8 +30,6 @@ constexpr std::size_t kDigitsPerPage = 7;
 class WithIaxModem : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zonbel-iax-XXXXXX";
-    folder = ::mkdtemp(pattern);
     loop.setExceptionDisplay([this](const std::exception& e) { app.ShowException(e); });
     modems = std::make_unique<IaxModemPair>(loop, IaxModemPair::Options{});
     if (!modems->started())
@@ -51,7 +50,6 @@ class WithIaxModem : public ::testing::Test {
     program.reset();
     line.reset();
     modems.reset();
-    std::filesystem::remove_all(folder);
   }
 
   TForm1& form() { return program->Form1; }
@@ -91,7 +89,8 @@ class WithIaxModem : public ::testing::Test {
   }
 
   QtEventLoop loop;
-  std::filesystem::path folder;
+  TempDir tempDir{"zonbel-iax"};
+  std::filesystem::path folder = tempDir.path();
   RecordingApplication app{loop, ""};
   std::unique_ptr<IaxModemPair> modems;
   std::unique_ptr<QtSerialLine> line;

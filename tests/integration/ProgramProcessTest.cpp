@@ -13,6 +13,7 @@
 #include "settings/ConfigFile.h"
 #include "tests/support/ModemSimProcess.h"
 #include "tests/support/QtWait.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::test {
 namespace {
@@ -100,11 +101,6 @@ bool CatchesSigterm(qint64 pid) {
 
 class ProgramProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zonbel-process-XXXXXX";
-    folder = ::mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
   // A ZONBEL.CFG for a quick cycle: 1 ring, 0 minutes, 1 second after dialling, port 2.
   void writeQuickSettings() {
     SettingsRecord record = DefaultSettings();
@@ -118,7 +114,8 @@ class ProgramProcessTest : public ::testing::Test {
   }
 
   QtEventLoop loop;
-  std::filesystem::path folder;
+  TempDir tempDir{"zonbel-process"};
+  std::filesystem::path folder = tempDir.path();
 };
 
 TEST_F(ProgramProcessTest, VersionHelpAndARefusedCommandLine) {

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,8 +26,6 @@ const std::string kHostile = "--help $(touch pwned) `touch pwned`; 'q' \"d\" <b>
 class ExampleScripts : public ::testing::Test {
  protected:
   ExampleScripts() {
-    std::string pattern = (fs::temp_directory_path() / "zonbel-examples-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
     fs::create_directory(dir_ / "bin");
     // Only what the scripts use besides the stand-ins, so a real notify-send stays out.
     for (const char* tool : {"sed", "tr", "cat"}) {
@@ -33,7 +33,6 @@ class ExampleScripts : public ::testing::Test {
       if (!found.isEmpty()) fs::create_symlink(found.toStdString(), dir_ / "bin" / tool);
     }
   }
-  ~ExampleScripts() override { fs::remove_all(dir_); }
 
   // A stand-in that writes each argument in brackets, one a line, and then what it read.
   void standIn(const std::string& name, int exitStatus = 0) {
@@ -72,7 +71,8 @@ class ExampleScripts : public ::testing::Test {
   }
   bool pwned() const { return fs::exists(dir_ / "pwned"); }
 
-  fs::path dir_;
+  zonbel::test::TempDir tempDir_{"zonbel-examples"};
+  fs::path dir_ = tempDir_.path();
 };
 
 TEST_F(ExampleScripts, NotifyShowsTheEventAsItIsAfterTheEndOfOptions) {

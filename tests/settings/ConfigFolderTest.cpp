@@ -12,6 +12,7 @@
 
 #include "settings/ConfigFile.h"
 #include "settings/ConfigPath.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {
@@ -82,12 +83,8 @@ TEST(ConfigFolder, ARelativeNamedFolderIsTakenFromTheCurrentFolderAtStartUp) {
 
 class ConfigFolderOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zonbel-folder-XXXXXX";
-    root = ::mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(root); }
-  std::filesystem::path root;
+  test::TempDir tempDir{"zonbel-folder"};
+  std::filesystem::path root = tempDir.path();
 };
 
 TEST_F(ConfigFolderOnDisk, TheFirstSaveMakesAMissingFolder) {

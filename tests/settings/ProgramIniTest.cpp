@@ -7,18 +7,14 @@
 
 #include "settings/ConfigPath.h"
 #include "settings/ProgramIni.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {
 
 class ProgramIniTest : public ::testing::Test {
  protected:
-  ProgramIniTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zonbel-ini-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    parts_ = SplitExePath(folder_.string() + "/zonbel");
-  }
-  ~ProgramIniTest() override { std::filesystem::remove_all(folder_); }
+  ProgramIniTest() { parts_ = SplitExePath(folder_.string() + "/zonbel"); }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(folder_ / name, std::ios::binary) << text;
   }
@@ -29,7 +25,8 @@ class ProgramIniTest : public ::testing::Test {
     return text.str();
   }
 
-  std::filesystem::path folder_;
+  test::TempDir tempDir_{"zonbel-ini"};
+  std::filesystem::path folder_ = tempDir_.path();
   ExePathParts parts_;
 };
 
