@@ -17,6 +17,9 @@ namespace {
 constexpr qint64 kBufferSize = 4096;
 // Closing waits this long at most for buffered bytes (a dial-cancel) to reach the device.
 constexpr int kFlushLimitMs = 500;
+// How often, and how far apart, a device found locked by another program is looked at.
+constexpr int kLooksAtAHeldLock = 4;
+constexpr useconds_t kHeldLockPauseUs = 10000;
 
 std::string LossReason(QSerialPort::SerialPortError error) {
   return error == QSerialPort::ResourceError ? "the device was removed"
@@ -42,17 +45,29 @@ void QtSerialLine::open(int comNumber) {
   if (isOpen()) return;
   // Resolved afresh at every opening: the COMn link may point elsewhere since the last one.
   std::string device = devicePath(comNumber);
-  if (DeviceHeldElsewhere(device)) throw ProgramError(PortFailures::AlreadyOpen);
-  port_->setPortName(QString::fromStdString(device));
-  applySettings();
-  if (!port_->open(QIODevice::ReadWrite)) {
-    bool accessible = ::access(port_->portName().toLocal8Bit().constData(), R_OK | W_OK) == 0;
-    std::string failure = OpenFailureText(port_->error(), port_->errorString(), accessible);
-    port_->clearError();
-    throw ProgramError(failure);
+  // A program that closes a device lets go of the device a moment before it removes its lock,
+  // and a pseudo-terminal's number is given out again at once: a lock found held is looked at
+  // again a few times, a few milliseconds apart, before the opening is refused.
+  for (int look = 1;; ++look) {
+    std::string failure = tryOpen(device);
+    if (failure.empty()) break;
+    if (failure != PortFailures::AlreadyOpen || look == kLooksAtAHeldLock)
+      throw ProgramError(failure);
+    ::usleep(kHeldLockPauseUs);
   }
   raiseControlLines();
   discardWaitingInput();
+}
+
+std::string QtSerialLine::tryOpen(const std::string& device) {
+  if (DeviceHeldElsewhere(device)) return PortFailures::AlreadyOpen;
+  port_->setPortName(QString::fromStdString(device));
+  applySettings();
+  if (port_->open(QIODevice::ReadWrite)) return {};
+  bool accessible = ::access(port_->portName().toLocal8Bit().constData(), R_OK | W_OK) == 0;
+  std::string failure = OpenFailureText(port_->error(), port_->errorString(), accessible);
+  port_->clearError();
+  return failure;
 }
 
 void QtSerialLine::applySettings() {

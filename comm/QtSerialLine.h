@@ -33,6 +33,8 @@ class QtSerialLine final : public SerialLine {
   std::string devicePath(int comNumber) const;
 
  private:
+  // One attempt at opening `device`: empty when it opened, else the failure's text.
+  std::string tryOpen(const std::string& device);
   void applySettings();
   void raiseControlLines();
   void discardWaitingInput();
