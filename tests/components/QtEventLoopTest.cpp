@@ -4,7 +4,6 @@
 // counts from its event's moment, or from the end of a nested wait or of its output.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <string>
 #include <vector>
 
@@ -118,9 +117,3 @@ TEST(QtEventLoop, AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait) {
 
 }  // namespace
 }  // namespace zonbel
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

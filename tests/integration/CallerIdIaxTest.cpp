@@ -4,7 +4,6 @@
 // countdown. Skipped where iaxmodem is not installed.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <filesystem>
 
 #include "app/Program.h"
@@ -80,9 +79,3 @@ TEST_F(CallerIdIax, TheNumberModemBCallsFromReachesTheLogBeforeTheCountdown) {
 
 }  // namespace
 }  // namespace zonbel::test
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -2,7 +2,6 @@
 // the real event loop, the real serial line, the real modem layer, 1 ring and 0 minutes.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <filesystem>
 #include <regex>
 
@@ -81,9 +80,3 @@ TEST_F(EndToEnd, RingDialBusyRedialTimeOutAndReArm) {
 
 }  // namespace
 }  // namespace zonbel::test
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

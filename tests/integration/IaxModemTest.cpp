@@ -4,7 +4,6 @@
 // cannot start.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -133,9 +132,3 @@ TEST_F(WithIaxModem, TwoCallsInARowAreEachPaged) {
 
 }  // namespace
 }  // namespace zonbel::test
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

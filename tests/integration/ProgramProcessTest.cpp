@@ -3,7 +3,6 @@
 // signals that end it as Exit does (dial abandoned, port closed, lock removed, exit code 0).
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <csignal>
 #include <filesystem>
@@ -217,9 +216,3 @@ TEST_F(ProgramProcessTest, TheWindowsEndWithCodeZeroOnSigterm) {
 
 }  // namespace
 }  // namespace zonbel::test
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

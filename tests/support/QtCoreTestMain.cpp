@@ -1,4 +1,5 @@
-// The event program's end arrives through Qt's loop, so a QCoreApplication is around every test.
+// The test programs whose events come through Qt's loop (real-time tests, process ends) run
+// each test inside a QCoreApplication.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
