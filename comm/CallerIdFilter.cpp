@@ -27,7 +27,9 @@ void CallerIdFilter::take(char c) {
       CallerIdHead head = ClassifyCallerIdHead(line_);
       if (head == CallerIdHead::Complete) {
         where_ = Where::CallerId;
-      } else if (head == CallerIdHead::Partial) {
+      } else if (head == CallerIdHead::Partial && line_.size() < kLongestCallerIdLine) {
+        // A head may be padded ("TIME   ="), but not without end: past the longest caller-ID
+        // line it is some other line, and what was held back goes on to the reply search.
         where_ = Where::Head;
       } else {
         releaseHead();

@@ -2,6 +2,7 @@
 // name the caller once per call and never count as a reply, whatever the caller is called.
 #include <gtest/gtest.h>
 
+#include "comm/CallerIdFilter.h"
 #include "comm/CallerIdLine.h"
 #include "comm/ModemCommands.h"
 #include "tests/comm/ModemRig.h"
@@ -118,6 +119,18 @@ TEST(CallerId, AReportThatNoRingFollowsEndsAfterAQuietSecond) {
   rig.farEndSends(kRing);
   rig.loop.runPending();
   EXPECT_EQ(rig.events, kCallerThenRing);
+}
+
+TEST(CallerId, AHeadPaddedWithoutEndIsHeldNoLongerThanALineAndGoesOnAsText) {
+  ModemRig rig;
+  RecordCallers(rig);
+  rig.enter(ModemState::Armed);
+  rig.farEndSends("\r\nTIME" + std::string(200, '\t'));
+  rig.loop.runPending();
+  EXPECT_LT(rig.modem.heldCallerIdData(), kLongestCallerIdLine);
+  rig.farEndSends("RING\r\n");
+  rig.loop.runPending();
+  EXPECT_EQ(rig.events, Events{"ring Armed"});
 }
 
 TEST(CallerId, LinesWhileTheArmingReplyIsAwaitedEndNoWaitAndAreReportedAfterIt) {
