@@ -95,13 +95,7 @@ TEST_F(PtyLine, ASecondOpeningInThisProgramIsRefused) {
   QtSerialLine second(rig.loop, rig.folder.path().string());
   ApdComPort secondPort(second);
   secondPort.setComNumber(PtyRig::kPort);
-  std::string failure;
-  try {
-    secondPort.setOpen(true);
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  EXPECT_EQ(failure, "ie_Open - device already open");
+  EXPECT_EQ(OpenFailureOf(secondPort), "ie_Open - device already open");
 }
 
 TEST_F(PtyLine, APortHeldByAnotherProgramIsRefusedAndOpensOnceItIsLetGo) {
@@ -180,13 +174,7 @@ TEST_F(PtyLine, TwoLinksToOneDeviceShareOneLock) {
   QtSerialLine second(rig.loop, otherFolder.path().string());
   ApdComPort secondPort(second);
   secondPort.setComNumber(3);
-  std::string failure;
-  try {
-    secondPort.setOpen(true);
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  EXPECT_EQ(failure, "ie_Open - device already open");
+  EXPECT_EQ(OpenFailureOf(secondPort), "ie_Open - device already open");
 }
 
 TEST_F(PtyLine, EachOpeningFollowsTheLinkAsItIsThen) {

@@ -11,7 +11,7 @@ PtyRig::PtyRig() {
   RecordModemEvents(modem, events);
 }
 
-std::string PtyRig::openFailure() {
+std::string OpenFailureOf(ApdComPort& port) {
   try {
     port.setOpen(true);
   } catch (const ProgramError& failure) {

@@ -14,6 +14,9 @@
 
 namespace zonbel::test {
 
+// The failure text that opening `port` gives, or "".
+std::string OpenFailureOf(ApdComPort& port);
+
 struct PtyRig {
   static constexpr int kPort = 5;
 
@@ -22,8 +25,8 @@ struct PtyRig {
   bool waitFor(const std::function<bool()>& done, Millis limit = kDeadline) {
     return WaitFor(loop, done, limit);
   }
-  // The failure text that opening the port gives, or "".
-  std::string openFailure();
+  // The failure text that opening the rig's port gives, or "".
+  std::string openFailure() { return OpenFailureOf(port); }
 
   QtEventLoop loop;
   TempDir folder{"zonbel-comm"};
