@@ -1,6 +1,6 @@
 // A modem that went away (port lost, or silent at a check) is brought back by itself: the
 // port is opened again every 5 s, resolving the COMn link afresh each time, while a countdown
-// runs on and a page that falls due meanwhile waits for the modem.
+// runs on and a page that falls due meanwhile, or a dial the loss cut off, waits for the modem.
 #include <exception>
 
 #include "paging/LineWatch.h"
@@ -19,6 +19,8 @@ void LineWatch::modemLost() {
   if (s_.phase == WatchPhase::Setup) return;
   ReopenPort.setEnabled(true);
   if (s_.phase == WatchPhase::ModemAway) return;  // lost again while being brought back
+  // A dial cut off by the loss may not have reached the pager: a page twice beats none.
+  bool dialCutOff = s_.phase == WatchPhase::Dialling;
   // Lost while watching started: the settings are hidden already, so watch mode it is.
   s_.Watching = true;
   s_.phase = WatchPhase::ModemAway;
@@ -27,6 +29,7 @@ void LineWatch::modemLost() {
   CheckModem.setEnabled(false);
   view_.showStatus(lostText());
   view_.addLogLine(lostText().substr(1));
+  if (dialCutOff) holdPage();
 }
 
 void LineWatch::reopenTick() {

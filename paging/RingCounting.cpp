@@ -44,10 +44,12 @@ void LineWatch::countdownTick() {
   s_.CountdownShown = true;
   view_.showAbortButton(true);
   long long left = total - s_.ElapsedSeconds;
+  ++s_.ElapsedSeconds;
+  // While the modem is away the status line keeps saying so: the page cannot go out yet.
+  if (s_.phase == WatchPhase::ModemAway) return;
   char text[64];
   std::snprintf(text, sizeof text, " Dialout To Pager In %02lld:%02lld", left / 60, left % 60);
   view_.showStatus(text);
-  ++s_.ElapsedSeconds;
 }
 
 void LineWatch::abort() {

@@ -167,8 +167,10 @@ TEST_F(KeepsWatching, ACountdownRunsOnWhileTheModemIsAwayAndThePageGoesOutWhenIt
   pullPlug();
   loop.runFor(20s);
   EXPECT_TRUE(form().MinuteTimer.Running());
-  EXPECT_EQ(status(), " Dialout To Pager In 00:31");
+  EXPECT_EQ(status(), " Modem Lost On COM2");  // the ticks do not hide the loss
+  EXPECT_TRUE(abortButton().Visible());
   back();
+  ASSERT_TRUE(loop.runUntil([&] { return status().rfind(" Dialout To Pager In ", 0) == 0; }, 6s));
   ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 1; }, 40s));
   EXPECT_EQ(lastDialAt(), (ringAt + 62s).count());
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated",
@@ -197,17 +199,24 @@ TEST_F(KeepsWatching, APageThatFallsDueWhileTheModemIsAwayGoesOutAsSoonAsItIsBac
   EXPECT_EQ(app->boxes.size(), 1u);
 }
 
-TEST_F(KeepsWatching, AModemLostDuringADialIsWatchedAgainOnceBack) {
+// The dial the loss cut off may never have reached the pager, so it goes out again.
+TEST_F(KeepsWatching, AModemLostDuringADialPagesAgainOnceBack) {
   startWatching("1", "0");
   ring();
   loop.runFor(5s);
   ASSERT_EQ(dialCount(), 1);
   pullPlug();
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_EQ(logMessages().back(), "Page Held Until Modem Returns");
   back();
-  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 6s));
+  ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 2; }, 6s));
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager",
+                                    "Modem Lost On COM2", "Page Held Until Modem Returns",
+                                    "Modem Back On COM2", "Dialed Pager"}));
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 40s));
   loop.runFor(1min);
   EXPECT_EQ(status(), " Waiting For A Call");
-  EXPECT_EQ(dialCount(), 1);
+  EXPECT_EQ(dialCount(), 2);
   ringBurst(1);
   EXPECT_EQ(status(), " 1 Ring(s) Detected");
 }
