@@ -17,13 +17,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/Program.h"
-#include "bench/ui/BenchApplication.h"
-#include "comm/MemoryWire.h"
-#include "components/QtEventLoop.h"
+#include "bench/ui/WindowedProgram.h"
 #include "tests/support/ProcessUsage.h"
 #include "tests/support/QtWait.h"
-#include "ui/Windows.h"
 
 namespace {
 
@@ -87,14 +83,9 @@ Wakeups bareWindow(int argc, char** argv, int seconds) {
 
 Wakeups programCountdown(int argc, char** argv, int seconds) {
   QApplication qapp(argc, argv);
-  zonbel::QtEventLoop loop;
-  zonbel::bench::BenchApplication application(loop);
-  zonbel::MemoryWire wire(loop);
-  zonbel::ProgramWide programWide;
-  zonbel::Program program({loop, application, wire, programWide});
-  zonbel::ui::Windows windows(program, loop, application);
-  windows.showMainWindow();
-  zonbel::TForm1& form = program.Form1;
+  zonbel::bench::WindowedProgram windowed;
+  zonbel::QtEventLoop& loop = windowed.loop;
+  zonbel::TForm1& form = windowed.form();
   form.AutoOK.setEnabled(false);
   form.RingsToTrigger.setText("1");
   form.Minutes.setText("99");

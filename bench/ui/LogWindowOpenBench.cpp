@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "app/Program.h"
-#include "bench/ui/BenchApplication.h"
 #include "bench/ui/FirstPaint.h"
-#include "comm/MemoryWire.h"
+#include "bench/ui/WindowedProgram.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/ProcessUsage.h"
 #include "ui/Windows.h"
@@ -49,13 +48,10 @@ constexpr double kGoalBytesPerLine = 8;
 const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
 
 void measure(std::size_t lines) {
-  zonbel::QtEventLoop loop;
-  zonbel::bench::BenchApplication application(loop);
-  zonbel::MemoryWire wire(loop);
-  zonbel::ProgramWide programWide;
-  zonbel::Program program({loop, application, wire, programWide});
-  zonbel::ui::Windows windows(program, loop, application);
-  windows.showMainWindow();
+  zonbel::bench::WindowedProgram windowed;
+  zonbel::Program& program = windowed.program;
+  zonbel::ui::Windows& windows = windowed.windows;
+  zonbel::QtEventLoop& loop = windowed.loop;
   for (std::size_t i = 1; i < lines; ++i) program.Form1.AddLogEntry("Dialed Pager");
   long before = zonbel::test::ResidentKilobytes();
   const double first = openOnce(program, windows, loop);
