@@ -133,9 +133,7 @@ void ApdModem::ModemDial(const std::string& text) {
   enter(ModemState::Dialing, kDialReplies);
   dialCancelSent_ = false;
   // Each part in the notation on its own, so a "^" at the end of the text stays a "^".
-  sender_.send(DialCmd);
-  sender_.send(text);
-  sender_.send(DialTerm);
+  sender_.send({DialCmd, text, DialTerm});
   // The time-out counts from the moment the whole dial command has left, which a pause still
   // running from a cancel may hold back a little.
   sender_.then([this] {

@@ -9,13 +9,22 @@ CommandSender::CommandSender(EventLoop& loop, SerialLine& line)
     : line_(line), pauseTimer_(loop, "modem output pause") {}
 
 void CommandSender::send(std::string_view notationText) {
+  queue(notationText);
+  pump();
+}
+
+void CommandSender::send(std::initializer_list<std::string_view> notationTexts) {
+  for (std::string_view text : notationTexts) queue(text);
+  pump();
+}
+
+void CommandSender::queue(std::string_view notationText) {
   for (NotationStep& step : ParseNotation(notationText)) {
     if (auto* bytes = std::get_if<std::string>(&step))
       queue_.emplace_back(std::move(*bytes));
     else
       queue_.emplace_back(std::get<Ticks>(step));
   }
-  pump();
 }
 
 void CommandSender::pause(Ticks length) {
@@ -46,6 +55,12 @@ void CommandSender::pump() {
 
 void CommandSender::run(Item& item) {
   if (auto* bytes = std::get_if<std::string>(&item)) {
+    // One write and one flush for a whole command: each costs a system call and a trip
+    // through the serial port's buffer before the modem has its last byte.
+    while (!queue_.empty() && std::holds_alternative<std::string>(queue_.front())) {
+      *bytes += std::get<std::string>(queue_.front());
+      queue_.pop_front();
+    }
     line_.write(*bytes);
   } else if (auto* length = std::get_if<Ticks>(&item)) {
     pauseTimer_.start(*length, [this] { pump(); });

@@ -4,6 +4,7 @@
 // handling events while a "~" or the pause around a dial-cancel runs.
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,6 +21,9 @@ class CommandSender {
 
   // Each queued behind whatever has not gone out yet.
   void send(std::string_view notationText);
+  // Texts read in the notation one by one (a "^" ending one stays a "^"), sent as one: bytes
+  // that stand back to back in the queue leave in a single write.
+  void send(std::initializer_list<std::string_view> notationTexts);
   void pause(Ticks length);
   void then(std::function<void()> step);
   // Drops everything not yet sent: bytes, pauses and steps.
@@ -28,6 +32,7 @@ class CommandSender {
 
  private:
   using Item = std::variant<std::string, Ticks, std::function<void()>>;
+  void queue(std::string_view notationText);
   void pump();
   void run(Item& item);
 

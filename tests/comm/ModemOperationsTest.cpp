@@ -1,6 +1,10 @@
 // The five modem operations: what each sends, the state it leaves, and every failure text.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "components/Errors.h"
 #include "tests/comm/ModemRig.h"
 #include "tests/support/CaseName.h"
@@ -115,8 +119,16 @@ TEST(ModemOperations, CancelWhileDialingSendsDialCancelAndNoEventFollows) {
 TEST(ModemOperations, DialSendsTheCommandTheTextAndTheTerminator) {
   ModemRig rig;
   rig.enter(ModemState::Idle);
+  std::vector<std::string> writes;
+  auto farEnd = rig.wire.responder;
+  rig.wire.responder = [&](std::string_view bytes) {
+    writes.emplace_back(bytes);
+    farEnd(bytes);
+  };
   rig.modem.ModemDial("853-1212,,,,,,,999-1405");
   EXPECT_EQ(rig.sent(), "ATDT853-1212,,,,,,,999-1405\r");
+  // In one write, so the command's last byte leaves with its first.
+  EXPECT_EQ(writes, std::vector<std::string>{"ATDT853-1212,,,,,,,999-1405\r"});
   EXPECT_EQ(rig.modem.State(), ModemState::Dialing);
 }
 
