@@ -1,8 +1,8 @@
 // What a running countdown costs in wake-ups: voluntary context switches per second, of the
 // main thread and of the whole process, while the program's main window counts down, against
-// a bare Qt window whose label changes once a second on a precise Qt timer. Each runs in a process of its own on the
-// platform at hand (QT_QPA_PLATFORM=offscreen works; under X it is the real cost). The goal is
-// a ratio of at most 1.0. Prints figures; it is no test.
+// a bare Qt window whose label changes once a second on a precise Qt timer. Each runs in a
+// process of its own on the platform at hand (QT_QPA_PLATFORM=offscreen works; under X it is
+// the real cost). The goal is a ratio of at most 1.0. Prints figures; it is no test.
 //   countdown_wakeups_bench [seconds=30]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "bench/ui/WindowedProgram.h"
 #include "tests/support/ProcessUsage.h"
@@ -86,10 +87,18 @@ Wakeups programCountdown(int argc, char** argv, int seconds) {
   zonbel::bench::WindowedProgram windowed;
   zonbel::QtEventLoop& loop = windowed.loop;
   zonbel::TForm1& form = windowed.form();
+  // A modem that answers "AT", so that OK takes the program to watch mode, where a countdown
+  // runs: the settings fields are hidden there, and no text cursor blinks.
+  windowed.wire.responder = [&](std::string_view bytes) {
+    if (bytes == "AT\r") windowed.wire.deliver("\r\nOK\r\n");
+  };
   form.AutoOK.setEnabled(false);
   form.RingsToTrigger.setText("1");
   form.Minutes.setText("99");
-  loop.dispatch([&] { form.ApdModem1ModemRing(); });
+  form.WhichCom.setText("2");
+  loop.dispatch([&] { form.BitBtn2.Click(); });
+  if (!form.Watching) std::exit(1);
+  windowed.wire.deliver("\r\nRING\r\n");
   // The ring's burst timer stops by itself within ten seconds; then the countdown alone runs.
   zonbel::test::RunFor(loop, zonbel::Millis(11500));
   return count(seconds, [&](std::chrono::seconds span) { zonbel::test::RunFor(loop, span); });
