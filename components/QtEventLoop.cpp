@@ -76,8 +76,12 @@ void QtEventLoop::dispatchAt(std::chrono::nanoseconds moment, const Callback& ca
   moments_.pop_back();
 }
 
-void QtEventLoop::outputLeft() {
-  if (!moments_.empty()) moments_.back() = monotonicNow();
+void QtEventLoop::outputLeft() { movedOnToNow(); }
+
+void QtEventLoop::movedOnToNow() {
+  // A nested wait's own slot stays unknown: the next handler in it counts from its own now,
+  // not from the moment another one wrote or waited.
+  if (!moments_.empty() && moments_.back() != kUnknown) moments_.back() = monotonicNow();
 }
 
 void QtEventLoop::stopTimer(TimerId id) {
@@ -155,7 +159,7 @@ bool QtEventLoop::runUntil(const std::function<bool()>& done) {
   moments_.pop_back();
   waits_.pop_back();
   // The handler that waited goes on now, not at its event's moment.
-  if (!moments_.empty()) moments_.back() = monotonicNow();
+  movedOnToNow();
   return done();
 }
 

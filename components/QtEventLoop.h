@@ -65,6 +65,8 @@ class QtEventLoop final : public EventLoop {
   static std::chrono::nanoseconds monotonicNow();
   // Where a timer started now counts from: the running handler's moment, or now.
   std::chrono::nanoseconds startingPoint() const;
+  // The running handler goes on from now (it wrote, or came back from a wait).
+  void movedOnToNow();
   void dispatchAt(std::chrono::nanoseconds moment, const Callback& callback);
   // Sets the kernel timer to the earliest due time, or disarms it when no timer is on.
   void arm();

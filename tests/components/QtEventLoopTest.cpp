@@ -4,6 +4,7 @@
 // counts from its event's moment, or from the end of a nested wait or of its output.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,23 @@ TEST(QtEventLoop, AfterOutputHasLeftAHandlersTimersCountFromThen) {
   });
   ASSERT_TRUE(loop.runUntil([&] { return fired != Millis{}; }));
   EXPECT_GE(fired - sent, Millis(10));
+}
+
+// Serial data and input are dispatched without a moment of their own; inside a wait, one
+// such handler's output must not become the moment the next one's timers count from.
+TEST(QtEventLoop, InsideAWaitOutputLeavesTheNextHandlerWithoutAMomentCountingFromNow) {
+  QtEventLoop loop;
+  Millis started{}, fired{};
+  QTimer::singleShot(0, [&] {
+    loop.dispatch([&] { loop.outputLeft(); });
+    spin(loop, Millis(10));
+    loop.dispatch([&] {
+      started = loop.now();
+      loop.startTimer(Millis(10), false, [&] { fired = loop.now(); });
+    });
+  });
+  ASSERT_TRUE(loop.runUntil([&] { return fired != Millis{}; }));
+  EXPECT_GE(fired - started, Millis(10));
 }
 
 TEST(QtEventLoop, AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait) {
