@@ -77,10 +77,12 @@ wait_for '  Dialed Pager$' "$work/out"
 kill -TERM "$program"
 status=0
 wait "$program" || status=$?
+pid=$program
 program=
 [ "$status" -eq 0 ] || fail "SIGTERM ended the program with $status"
 wait_for ' CANCEL' "$work/sim.out"
-if grep -lx "$program" /var/lock/LCK..* 2>/dev/null | grep -q .; then fail "a lock file was left"; fi
+# A UUCP lock holds its owner's process id, padded with spaces.
+if grep -lE "^ *$pid\$" /var/lock/LCK..* 2>/dev/null | grep -q .; then fail "a lock file was left"; fi
 [ ! -s "$work/err" ] || { cat "$work/err" >&2; fail "unexpected messages"; }
 echo quit >&3
 exec 3>&-
