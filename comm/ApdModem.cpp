@@ -249,8 +249,7 @@ void ApdModem::sendInitCommand() {
   enter(ModemState::Arming, kArmingReplies);
   initPending_ = true;
   initAnswer_ = InitAnswer::None;
-  sender_.send(initCmd_);
-  sender_.send(DialTerm);
+  sender_.send({initCmd_, DialTerm});
   sender_.then([this] {
     cmdTimer_.start(ModemTiming::CmdTimeout, [this] { initPending_ = false; });
   });
