@@ -7,10 +7,6 @@
 
 namespace zonbel {
 
-namespace {
-constexpr int kArmRings = 99;  // ring answering only reports rings; 99 never answers a call
-}
-
 LineWatch::LineWatch(EventLoop& loop, SerialLine& line, WatchView& view)
     : MinuteTimer(loop, "MinuteTimer", 1000, false),
       ResetRinger(loop, "ResetRinger", 5000, false),

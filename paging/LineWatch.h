@@ -53,6 +53,9 @@ class LineWatch {
   ApdModem ApdModem1;
 
  private:
+  // Ring answering armed only to report rings: 99 rings never answer a call.
+  static constexpr int kArmRings = 99;
+
   std::int32_t fieldNumber(WatchField field) const;
   void armRingReporting();
   void enterPhaseAfterArming();

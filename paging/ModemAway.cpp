@@ -7,10 +7,6 @@
 
 namespace zonbel {
 
-namespace {
-constexpr int kArmRings = 99;
-}
-
 std::string LineWatch::lostText() const {
   return " Modem Lost On COM" + std::to_string(ApdComPort1.ComNumber());
 }

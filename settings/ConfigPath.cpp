@@ -31,13 +31,17 @@ ExePathParts SplitExePath(const std::string& exeName) {
 }
 
 std::string ConfigFilePath(const ExePathParts& exePath) {
+  return FileInFolder(exePath, kConfigFileName);
+}
+
+std::string FileInFolder(const ExePathParts& exePath, std::string_view name) {
   std::string path = exePath.drive + exePath.directory;
   const std::string& dir = exePath.directory;
   if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) {
     bool posix = dir.find('/') != std::string::npos && dir.find('\\') == std::string::npos;
     path += posix ? '/' : '\\';
   }
-  return path + kConfigFileName;
+  return path.append(name);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // the command line names a folder or the program's own folder may not be written.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace zonbel {
 
@@ -20,6 +21,8 @@ ExePathParts SplitExePath(const std::string& exeName);
 // Drive, directory, a separator when the directory does not end in one, and "ZONBEL.CFG".
 // The separator added is the one the directory already uses ("/" for a POSIX directory).
 std::string ConfigFilePath(const ExePathParts& exePath);
+// The same for any file of the settings folder.
+std::string FileInFolder(const ExePathParts& exePath, std::string_view name);
 
 // What the choice of the settings folder needs to know of the machine; tests pass their own.
 struct ConfigFolderProbe {

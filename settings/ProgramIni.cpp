@@ -20,8 +20,7 @@ std::optional<std::string> Value(const QSettings& ini, const char* key) {
 }  // namespace
 
 std::string ProgramIniPath(const ExePathParts& configFolder) {
-  std::string config = ConfigFilePath(configFolder);
-  return config.substr(0, config.size() - std::string("ZONBEL.CFG").size()) + "zonbel.ini";
+  return FileInFolder(configFolder, "zonbel.ini");
 }
 
 ProgramIniSettings ReadProgramIni(const ExePathParts& configFolder) {
