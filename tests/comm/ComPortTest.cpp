@@ -11,19 +11,10 @@ using namespace std::chrono_literals;
 
 using Texts = std::vector<std::string>;
 
-std::string OpenFailure(ApdComPort& port) {
-  try {
-    port.setOpen(true);
-  } catch (const ProgramError& failure) {
-    return failure.what();
-  }
-  return "";
-}
-
 TEST(ComPort, PortZeroIsRefusedWithoutTouchingTheLine) {
   ModemRig rig;
   rig.port.setComNumber(0);
-  EXPECT_EQ(OpenFailure(rig.port), "The ComNumber property of the TApdComPort has not been set");
+  EXPECT_EQ(OpenFailureOf(rig.port), "The ComNumber property of the TApdComPort has not been set");
   EXPECT_EQ(rig.wire.openings(), 0);
   EXPECT_FALSE(rig.port.Open());
 }
@@ -33,7 +24,7 @@ TEST(ComPort, TheLinesFailureTextIsRaisedAsItIs) {
                            "ie_Open - device already open", "Input/output error"}) {
     ModemRig rig;
     rig.wire.failOpenWith(text);
-    EXPECT_EQ(OpenFailure(rig.port), text);
+    EXPECT_EQ(OpenFailureOf(rig.port), text);
     EXPECT_FALSE(rig.port.Open());
   }
 }

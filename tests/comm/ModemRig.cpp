@@ -4,6 +4,15 @@
 
 namespace zonbel::test {
 
+std::string OpenFailureOf(ApdComPort& port) {
+  try {
+    port.setOpen(true);
+  } catch (const ProgramError& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
 const char* StateName(ModemState state) {
   switch (state) {
     case ModemState::Stopped: return "Stopped";

@@ -15,6 +15,8 @@ namespace zonbel::test {
 const char* StateName(ModemState state);
 // Records each of the modem's events, with the state the modem is in when it runs.
 void RecordModemEvents(ApdModem& modem, std::vector<std::string>& events);
+// The failure text that opening `port` gives, or "".
+std::string OpenFailureOf(ApdComPort& port);
 
 struct ModemRig {
   ModemRig();

@@ -9,13 +9,11 @@
 #include "comm/ApdModem.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
+#include "tests/comm/ModemRig.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
 
 namespace zonbel::test {
-
-// The failure text that opening `port` gives, or "".
-std::string OpenFailureOf(ApdComPort& port);
 
 struct PtyRig {
   static constexpr int kPort = 5;

@@ -232,7 +232,7 @@ TEST_F(KeepsWatching, ABusyRetryThatOutlivesALossDialsOnceTheModemIsBack) {
   pullPlug();
   back();
   ASSERT_TRUE(loop.runUntil([&] { return dialCount() == 2; }, 70s));
-  EXPECT_TRUE(app->boxes.size() == 1u) << app->boxTexts().back();
+  EXPECT_EQ(app->boxes.size(), 1u) << ::testing::PrintToString(app->boxTexts());
 }
 
 TEST_F(KeepsWatching, AnArmedModemIsAskedEveryTenMinutesAndNothingElseHappens) {
