@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "components/CodePage1252.h"
+
 namespace zonbel::ui {
 
 namespace {
@@ -73,9 +75,13 @@ Strike readStrike(const QRawFont& font) {
   strike.descent = qRound(font.descent());
   strike.underline = qRound(font.underlinePosition());
   strike.thickness = std::max(1, qRound(font.lineThickness()));
-  for (int code = 32; code < 256; ++code) {
-    if (code >= 127 && code < 160) continue;
-    const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(code)));
+  // The characters of the fields' code page, which has € ‚ ƒ „ … † ‡ ˆ ‰ Š ‹ Œ Ž ‘ ’ “ ” •
+  // – — ˜ ™ š › œ ž Ÿ where Latin-1 has control characters.
+  for (int byte = 32; byte < 256; ++byte) {
+    const char32_t code = CharacterOf1252(static_cast<unsigned char>(byte));
+    if (code < 32 || (code >= 127 && code < 160)) continue;
+    const QList<quint32> indexes =
+        font.glyphIndexesForString(QString(QChar(static_cast<char16_t>(code))));
     if (indexes.isEmpty() || indexes[0] == 0) continue;
     Glyph glyph;
     glyph.advance = qRound(font.advancesForGlyphIndexes(indexes)[0].x());
@@ -83,7 +89,7 @@ Strike readStrike(const QRawFont& font) {
                              .convertToFormat(QImage::Format_ARGB32);
     const QRectF box = font.boundingRect(indexes[0]);
     glyph.lit = litRuns(image, QPoint(qRound(box.left()), qRound(box.top())));
-    strike.glyphOfCode[code] = int(strike.glyphs.size());
+    strike.glyphOfCode[static_cast<int>(code)] = int(strike.glyphs.size());
     strike.glyphs.push_back(std::move(glyph));
   }
   return strike;
