@@ -3,9 +3,7 @@
 namespace zonbel::ui {
 
 FirstFieldFocus::FirstFieldFocus(TForm1& form, EventLoop& loop) : form_(form), loop_(loop) {
-  auto check = [this, alive = alive_] {
-    if (*alive) checkAfterHandler();
-  };
+  auto check = lifetime_.guard([this] { checkAfterHandler(); });
   form_.Memo1.subscribe(check);
   form_.RingsToTrigger.subscribe(check);
 }
@@ -15,11 +13,10 @@ FirstFieldFocus::FirstFieldFocus(TForm1& form, EventLoop& loop) : form_(form), l
 void FirstFieldFocus::checkAfterHandler() {
   if (pending_) return;
   pending_ = true;
-  loop_.post([this, alive = alive_] {
-    if (!*alive) return;
+  loop_.post(lifetime_.guard([this] {
     pending_ = false;
-    loop_.dispatch([this] { focusWhenNone(); });
-  });
+    focusWhenNone();
+  }));
 }
 
 void FirstFieldFocus::focusWhenNone() {

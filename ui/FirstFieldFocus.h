@@ -2,9 +2,8 @@
 // After the Setup command, or once the help panel is hidden, no control of the main window
 // has the focus, and the first Tab would land on OK. The first settings field takes the focus
 // then, where the settings' tab order begins. A control that has the focus keeps it.
-#include <memory>
-
 #include "app/TForm1.h"
+#include "comm/Lifetime.h"
 #include "components/EventLoop.h"
 
 namespace zonbel::ui {
@@ -12,7 +11,6 @@ namespace zonbel::ui {
 class FirstFieldFocus {
  public:
   FirstFieldFocus(TForm1& form, EventLoop& loop);
-  ~FirstFieldFocus() { *alive_ = false; }
   FirstFieldFocus(const FirstFieldFocus&) = delete;
   FirstFieldFocus& operator=(const FirstFieldFocus&) = delete;
 
@@ -22,8 +20,8 @@ class FirstFieldFocus {
 
   TForm1& form_;
   EventLoop& loop_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool pending_ = false;
+  Lifetime lifetime_;  // the controls and the loop may call after this has gone
 };
 
 }  // namespace zonbel::ui

@@ -21,22 +21,19 @@ bool isTouch(const QEvent& event) {
 }  // namespace
 
 TouchHook::TouchHook(QWidget& window, EventLoop& loop, std::function<void()> touched)
-    : loop_(loop), report_(std::make_shared<Report>(Report{std::move(touched)})) {
+    : loop_(loop), touched_(std::move(touched)) {
   window.installEventFilter(this);
   for (QWidget* child : window.findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 bool TouchHook::eventFilter(QObject*, QEvent* event) {
-  if (!isTouch(*event) || report_->pending) return false;
-  report_->pending = true;
-  loop_.post(
-      [weak = std::weak_ptr<Report>(report_)] {
-        std::shared_ptr<Report> report = weak.lock();
-        if (!report) return;
-        report->pending = false;
-        if (report->touched) report->touched();
-      },
-      "touch");
+  if (!isTouch(*event) || pending_) return false;
+  pending_ = true;
+  loop_.post(lifetime_.guard([this] {
+               pending_ = false;
+               if (touched_) touched_();
+             }),
+             "touch");
   return false;  // the widget still gets its key or click
 }
 

@@ -6,8 +6,8 @@
 // handled them.
 #include <QObject>
 #include <functional>
-#include <memory>
 
+#include "comm/Lifetime.h"
 #include "components/EventLoop.h"
 
 class QWidget;
@@ -23,12 +23,10 @@ class TouchHook : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Report {
-    std::function<void()> touched;
-    bool pending = false;
-  };
   EventLoop& loop_;
-  std::shared_ptr<Report> report_;  // a report still posted when the hook goes finds it gone
+  std::function<void()> touched_;
+  bool pending_ = false;
+  Lifetime lifetime_;  // a report still posted when the hook goes finds it gone
 };
 
 }  // namespace zonbel::ui
