@@ -38,10 +38,8 @@ class EventTimeline : public ProgramFixture {
     for (std::string text; std::getline(in, text);) lines.push_back(text);
     return lines;
   }
-  void startWith(OptInSettings optIns, const std::string& rings = "2") {
-    program = std::make_unique<Program>(
-        MainWindowServices{loop, *app, line, programWide, std::nullopt, optIns});
-    program->Form1.setActive(true);
+  void startWith(const OptInSettings& optIns, const std::string& rings = "2") {
+    start(optIns);
     if (EventProgram* events = eventProgram())
       events->onRunEnded = [this] {
         ++ended;
@@ -49,8 +47,8 @@ class EventTimeline : public ProgramFixture {
       };
     form().RingsToTrigger.setText(rings);
     form().Minutes.setText("0");
-    click(form().BitBtn2);
-    ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
+    click(okButton());
+    ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   }
   EventProgram* eventProgram();
   // The program's runs so far have all ended (in real time).
@@ -117,17 +115,7 @@ TEST_F(EventTimeline, WithoutEitherSettingOnlyAtGoesOutAndTheLogIsAsBefore) {
 }
 
 TEST_F(EventTimeline, AnInitCommandTheModemRefusesIsToldOnceAndWatchingGoesOn) {
-  // The scripted modem answers a plain "AT"; the init command gets ERROR.
-  auto scripted = std::move(line.responder);
-  std::string command;
-  line.responder = [&, scripted](std::string_view bytes) {
-    command += bytes;
-    bool init = command == "AT+VCID=1\r";
-    if (command.ends_with('\r')) command.clear();
-    scripted(bytes);
-    if (init) line.deliver("\r\nERROR\r\n");
-  };
-  modem.echo = false;
+  modem.otherReplies["AT+VCID=1"] = "\r\nERROR\r\n";
   testing::internal::CaptureStderr();
   startWith({"AT+VCID=1", ""}, "1");
   deliver("\r\nRING\r\n");

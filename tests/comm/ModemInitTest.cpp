@@ -24,25 +24,15 @@ const char* AnswerName(InitAnswer answer) {
   return "?";
 }
 
-// The scripted modem answers "AT" itself; this one also answers the init command.
+// The scripted modem answers "AT" and, with `reply`, the line "AT+VCID=1".
 struct InitRig : ModemRig {
-  explicit InitRig(std::optional<std::string> reply, std::string init = "AT+VCID=1")
-      : initReply(std::move(reply)) {
+  explicit InitRig(const std::optional<std::string>& reply, std::string init = "AT+VCID=1") {
     modem.setInitCommand(std::move(init));
-    auto scripted = std::move(wire.responder);
-    wire.responder = [this, scripted](std::string_view bytes) {
-      line += bytes;
-      bool initLine = line == "AT+VCID=1\r";
-      if (line.ends_with('\r')) line.clear();
-      scripted(bytes);  // it answers only a plain "AT"
-      if (initLine && initReply) farEndSends(*initReply);
-    };
+    if (reply) far.otherReplies["AT+VCID=1"] = *reply;
     modem.OnInitFailed = [this](InitAnswer answer) {
       events.push_back(std::string("init ") + AnswerName(answer));
     };
   }
-  std::optional<std::string> initReply;
-  std::string line;
 };
 
 struct InitCase {

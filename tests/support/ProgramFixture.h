@@ -29,9 +29,11 @@ class ProgramFixture : public ::testing::Test {
   }
   void TearDown() override { program.reset(); }
 
-  // Start-up: the three windows, FormCreate, and the main window shown and active.
-  void start() {
-    program = std::make_unique<Program>(MainWindowServices{loop, *app, line, programWide});
+  // Start-up: the three windows, FormCreate, and the main window shown and active; with the
+  // opt-in settings (an init command, an event program) given.
+  void start(const OptInSettings& optIns = {}) {
+    program = std::make_unique<Program>(
+        MainWindowServices{loop, *app, line, programWide, std::nullopt, optIns});
     program->Form1.setActive(true);
   }
   TForm1& form() { return program->Form1; }

@@ -23,6 +23,8 @@ void ScriptedModem::commandLine(const std::string& line) {
     answer(dialReply, dialReplyDelay);
   else if (line == "AT")
     answer(atReply, atReplyDelay);
+  else if (auto other = otherReplies.find(line); other != otherReplies.end())
+    wire_.deliver(other->second);
 }
 
 void ScriptedModem::answer(const std::optional<std::string>& reply, Millis delay) {

@@ -1,7 +1,8 @@
 #pragma once
 // The far end of the in-memory wire: a Hayes modem that a test scripts. It sees each command
 // line the program sends (up to the carriage return), may echo like a real modem, and answers
-// "AT" and a dial with the texts the test chose, at once or after a delay.
+// "AT", a dial and any other command line with the texts the test chose.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ class ScriptedModem {
   // What a dial gets, and after how long; nullopt keeps it silent (the call rings out).
   std::optional<std::string> dialReply;
   Millis dialReplyDelay{0};
+  // What other command lines get, at once ("AT+VCID=1" -> OK); any other line gets nothing.
+  std::map<std::string, std::string> otherReplies;
 
  private:
   void received(std::string_view bytes);
