@@ -2,16 +2,6 @@
 
 namespace zonbel {
 
-namespace {
-
-// The log messages after which the call that started them has nothing more to come.
-bool EndsTheCall(const std::string& message) {
-  return message == "User Hung-Up Before Trigger" || message == "Countdown Aborted" ||
-         message.starts_with("Pager Call Ended");
-}
-
-}  // namespace
-
 EventFeed::EventFeed(EventLoop& loop, const std::string& program, EventFeedOutputs outputs)
     : out_(std::move(outputs)) {
   if (program.empty()) return;
@@ -23,7 +13,6 @@ EventFeed::EventFeed(EventLoop& loop, const std::string& program, EventFeedOutpu
 
 void EventFeed::lineAdded(const std::string& message, const std::string& line) {
   if (program_) program_->run({message, line, caller_});
-  if (EndsTheCall(message)) callOver();
 }
 
 std::string EventFeed::callerReported(const CallerId& id) {

@@ -1,9 +1,7 @@
 #pragma once
 // What a call-log line sets going beyond the log: the user's event program (--on-event) with
 // the line, and who the call now being handled came from. The caller is known from the
-// modem's caller-ID report until the call's events are over: the caller hung up before the
-// trigger, the countdown was aborted, the page call ended (dial time-out, "Pager Call
-// Ended: ..."), or watching stopped; a retry after a busy line keeps it.
+// modem's caller-ID report until the line watch says the call is over.
 #include <functional>
 #include <memory>
 #include <string>

@@ -113,7 +113,6 @@ void TForm1::AddLogEntry(const std::string& message) {
 
 void TForm1::ApdModem1DialTimedOut() {
   watch_.dialTimedOut();
-  events_.callOver();  // the page call is over
 }
 
 void TForm1::ApdModem1CallerId(const CallerId& id) {
@@ -173,7 +172,6 @@ void TForm1::Setup1Click() {
   Memo1.Hide();
   AutoOK.setEnabled(true);
   StopWatch();
-  events_.callOver();
   showSettingsControls(true);
   Panel1.setCaption(" Waiting For Set-Up");
 }

@@ -170,6 +170,7 @@ class TForm1 : public Form, private WatchView {
   void messageBox(const std::string& text, const std::string& caption) override {
     application.MessageBox(text, caption, MessageIcon::None);
   }
+  void callOver() override { events_.callOver(); }
 
   std::optional<ExePathParts> configFolder_;  // see MainWindowServices
   // Callers are logged only for a user who opted in (an init command or an event program):

@@ -25,8 +25,9 @@ void LineWatch::hangUpAfter(const std::string& logLine) {
   ResetRinger.setEnabled(false);
   s_.RingCount = 0;
   s_.LastRingCount = 0;
-  dialTimedOut();
+  hangUp();
   view_.addLogLine(logLine);
+  view_.callOver();  // after its line, which still names the caller
 }
 
 }  // namespace zonbel

@@ -55,6 +55,7 @@ void LineWatch::start() {
 }
 
 void LineWatch::stop() {
+  view_.callOver();
   if (!s_.Watching) return;
   MinuteTimer.setEnabled(false);
   s_.ElapsedSeconds = 0;

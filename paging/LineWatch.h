@@ -60,6 +60,7 @@ class LineWatch {
   void armRingReporting();
   void enterPhaseAfterArming();
   void retryAfter(const std::string& logLine);
+  void hangUp();  // " Hanging Up"; ring reporting is armed again a second later
   void hangUpAfter(const std::string& logLine);
   bool bringModemBack();
   void modemBack();

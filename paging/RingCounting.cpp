@@ -26,6 +26,7 @@ void LineWatch::ringBurstCheck() {
     if (!s_.CountdownShown) {
       view_.showStatus("User Hung-Up Before Trigger");
       view_.addLogLine("User Hung-Up Before Trigger");
+      view_.callOver();
     }
   }
   s_.LastRingCount = s_.RingCount;
@@ -56,6 +57,7 @@ void LineWatch::abort() {
   MinuteTimer.setEnabled(false);
   s_.ElapsedSeconds = 0;
   view_.addLogLine("Countdown Aborted");
+  view_.callOver();
   // Nothing watches the line while the modem is away; the status line must not say it does.
   view_.showStatus(s_.phase == WatchPhase::ModemAway ? lostText() : " Waiting For A Call");
   view_.showAbortButton(false);
@@ -65,6 +67,11 @@ void LineWatch::abort() {
 void LineWatch::busy() { retryAfter("Busy, Reseting Timer"); }
 
 void LineWatch::dialTimedOut() {
+  hangUp();
+  view_.callOver();
+}
+
+void LineWatch::hangUp() {
   view_.showStatus(" Hanging Up");
   ResetToAnswer.setEnabled(true);
   s_.CountdownShown = false;

@@ -1,7 +1,7 @@
 #pragma once
 // What the line watch needs of the window it runs in: the settings fields' texts as they
-// stand, the status line, the Abort Countdown button, the settings controls, the call log and
-// a message box. Nothing else of the window is reachable from here.
+// stand, the status line, the Abort Countdown button, the settings controls, the call log, a
+// message box, and word that a call is over. Nothing else of the window is reachable from here.
 #include <string>
 
 namespace zonbel {
@@ -20,6 +20,9 @@ class WatchView {
   virtual void addLogLine(const std::string& message) = 0;
   // A box with one OK button and no icon; returns when the user has closed it.
   virtual void messageBox(const std::string& text, const std::string& caption) = 0;
+  // The call that rang has nothing more to come: its caller hung up before the trigger, the
+  // countdown was aborted, the page call ended, or watching stopped. A busy retry goes on.
+  virtual void callOver() {}
 };
 
 }  // namespace zonbel
