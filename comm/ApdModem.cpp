@@ -102,13 +102,10 @@ void ApdModem::ModemArmAnswer(int rings) {
     enter(ModemState::Idle, {});
     throw ProgramError(ModemFailures::GotQuit);
   }
+  for (auto& call : std::exchange(held_, {})) loop_.post(std::move(call), "modem event");
   // The arming was undone while it waited (the port closed or went away); whoever undid it
   // has told the user, so the caller's remaining steps end quietly. A loss still gets out.
-  if (state_ != ModemState::Armed) {
-    for (auto& call : std::exchange(held_, {})) loop_.post(std::move(call), "modem event");
-    throw SilentAbort();
-  }
-  for (auto& call : std::exchange(held_, {})) loop_.post(std::move(call), "modem event");
+  if (state_ != ModemState::Armed) throw SilentAbort();
 }
 
 void ApdModem::ModemCancel() {

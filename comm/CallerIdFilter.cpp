@@ -8,7 +8,7 @@ void CallerIdFilter::feed(std::string_view data) {
 }
 
 void CallerIdFilter::reset() {
-  where_ = Where::LineStart;
+  where_ = Where::Head;
   line_.clear();
   releasableFrom_ = 0;
   text_.clear();
@@ -21,17 +21,14 @@ void CallerIdFilter::take(char c) {
     return;
   }
   switch (where_) {
-    case Where::LineStart:
     case Where::Head: {
       line_ += c;
       CallerIdHead head = ClassifyCallerIdHead(line_);
       if (head == CallerIdHead::Complete) {
         where_ = Where::CallerId;
-      } else if (head == CallerIdHead::Partial && line_.size() < kLongestCallerIdLine) {
+      } else if (head != CallerIdHead::Partial || line_.size() >= kLongestCallerIdLine) {
         // A head may be padded ("TIME   ="), but not without end: past the longest caller-ID
         // line it is some other line, and what was held back goes on to the reply search.
-        where_ = Where::Head;
-      } else {
         releaseHead();
         where_ = Where::OtherLine;
       }
@@ -56,7 +53,7 @@ void CallerIdFilter::lineEnds() {
   }
   line_.clear();
   releasableFrom_ = 0;
-  where_ = Where::LineStart;
+  where_ = Where::Head;
 }
 
 void CallerIdFilter::releaseHead() {

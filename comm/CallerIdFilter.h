@@ -34,7 +34,8 @@ class CallerIdFilter {
   std::size_t held() const { return line_.size(); }
 
  private:
-  enum class Where { LineStart, Head, CallerId, OtherLine };
+  // Head: the line so far may still become a caller-ID line (at a line's start it is empty).
+  enum class Where { Head, CallerId, OtherLine };
 
   void take(char c);
   void lineEnds();
@@ -42,7 +43,7 @@ class CallerIdFilter {
   void releaseHead();
 
   Output out_;
-  Where where_ = Where::LineStart;
+  Where where_ = Where::Head;
   std::string line_;  // the line held back so far
   std::size_t releasableFrom_ = 0;
   std::string text_;  // for the reply search, not yet passed on
