@@ -1,11 +1,12 @@
-// Writes the program's icon in the sizes a desktop needs: the 32 x 32 drawing at 16, 32, 48,
-// 64 and 128 pixels (whole multiples keep their pixels sharp; 16 and 48 are smoothed) and as
-// a scalable SVG, one rectangle per run of like pixels, which stays sharp at any size.
-//   zonbel_icon_export OUTPUT_FOLDER  ->  zonbel-16.png ... zonbel-128.png, zonbel.svg
+// Writes the program's icon in the sizes a desktop needs: the 32 x 32 drawing at each size
+// given (whole multiples keep their pixels sharp; others are smoothed) and as a scalable SVG,
+// one rectangle per run of like pixels, which stays sharp at any size.
+//   zonbel_icon_export OUTPUT_FOLDER SIZE...  ->  zonbel-SIZE.png ..., zonbel.svg
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ui/Pictures.h"
@@ -44,15 +45,20 @@ QString Svg(const QImage& icon) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER SIZE...\n", argv[0]);
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");  // a build machine has no display
   QGuiApplication application(argc, argv);
   const QImage icon = zonbel::ui::PlugIcon().convertToFormat(QImage::Format_ARGB32);
   const std::string folder = argv[1];
-  for (int size : {16, 32, 48, 64, 128}) {
+  for (int i = 2; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    if (size <= 0) {
+      std::fprintf(stderr, "not a size: %s\n", argv[i]);
+      return 2;
+    }
     const std::string file = folder + "/zonbel-" + std::to_string(size) + ".png";
     if (!Sized(icon, size).save(QString::fromStdString(file))) {
       std::fprintf(stderr, "cannot write %s\n", file.c_str());
