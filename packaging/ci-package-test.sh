@@ -21,7 +21,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZONBEL_TESTS
 cmake --build "$BUILD"
 rm -f "$BUILD"/zonbel_*.deb
 (cd "$BUILD" && cpack -G DEB)
-deb=$(ls "$PWD/$BUILD"/zonbel_*_*.deb)
+deb=$(realpath "$BUILD"/zonbel_*_*.deb)
 echo "package: $deb"
 
 work=$(mktemp -d)
