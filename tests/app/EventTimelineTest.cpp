@@ -11,6 +11,7 @@
 #include "components/QtEventLoop.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/QtWait.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
@@ -185,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TroubleCase{"Hangs", "exec sleep 600", "Event Program Timed Out", "ran longer than 30 s"},
         TroubleCase{"Fails", "exit 1", "Event Program Failed", "exited with status 1"},
-        TroubleCase{"Missing", nullptr, "Event Program Did Not Start", "could not be started"}));
+        TroubleCase{"Missing", nullptr, "Event Program Did Not Start", "could not be started"}),
+    PrintedName());
 
 }  // namespace
 }  // namespace zonbel::test

@@ -7,6 +7,7 @@
 
 #include "app/OptInOptions.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel {
 namespace {
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"AmongOthers",
                   {"zonbel", "--headless", "--on-event", "x", "--config-dir", "/c"},
                   std::nullopt,
-                  "x"}));
+                  "x"}),
+    test::PrintedName());
 
 TEST(OptInParse, BothAreInTheHelp) {
   std::string help = ParseCommandLine({"zonbel", "--help"}).text;

@@ -6,6 +6,7 @@
 #include "comm/CallerIdLine.h"
 #include "comm/ModemCommands.h"
 #include "tests/comm/ModemRig.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"ring Armed"}},
         CallerIdCase{"AnUnknownKeyIsAnOrdinaryLine", {"\r\nNMBRX=RING\r\n"}, {"ring Armed"}},
         CallerIdCase{
-            "ATextNotAtTheStartOfALineIsNoReport", {"\r\nxNMBR=5\r\n" + kRing}, {"ring Armed"}}));
+            "ATextNotAtTheStartOfALineIsNoReport", {"\r\nxNMBR=5\r\n" + kRing}, {"ring Armed"}}),
+    PrintedName());
 
 TEST(CallerId, AReportThatNoRingFollowsEndsAfterAQuietSecond) {
   ModemRig rig;

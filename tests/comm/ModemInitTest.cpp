@@ -6,6 +6,7 @@
 
 #include "components/Errors.h"
 #include "tests/comm/ModemRig.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\r\nNAME=OK\r\n",
                  Millis(10010),
                  {Millis(0), Millis(10010)},
-                 {"init none"}}));
+                 {"init none"}}),
+    PrintedName());
 
 TEST(InitCommandNone, OnlyAtGoesOut) {
   ModemRig rig;

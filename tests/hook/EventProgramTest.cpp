@@ -13,6 +13,7 @@
 #include "hook/EventProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/QtWait.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TroubleCase{"NonZeroExit", "exit 3", EventTrouble::Failed,
                                   "Event Program Failed", "exited with status 3"},
                       TroubleCase{"KilledBySignal", "kill -9 $$", EventTrouble::Failed,
-                                  "Event Program Failed", "ended by a signal"}));
+                                  "Event Program Failed", "ended by a signal"}),
+    PrintedName());
 
 }  // namespace
 }  // namespace zonbel::test

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -157,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MailRecipient,
     ::testing::Values(RefusedRecipient{"Unset", "", false}, RefusedRecipient{"Empty", "", true},
                       RefusedRecipient{"AnOption", "-oQ/tmp/x me@example.org", true},
-                      RefusedRecipient{"TwoLines", "me@example.org\nBcc: x@example.org", true}));
+                      RefusedRecipient{"TwoLines", "me@example.org\nBcc: x@example.org", true}),
+    zonbel::test::PrintedName());
 
 TEST_F(ExampleScripts, MailReportsASendmailFailureAsItsOwn) {
   standIn("sendmail", 75);

@@ -8,6 +8,7 @@
 #include "settings/ConfigPath.h"
 #include "settings/ProgramIni.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/CaseName.h"
 
 namespace zonbel {
 namespace {
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"QuotedWithSpaces", "OnEvent=\"/opt/my hooks/notify\"\n", std::nullopt,
                 "/opt/my hooks/notify"},
         IniCase{"Empty", "ModemInit=\n", "", std::nullopt},
-        IniCase{"OtherSectionsIgnored", "[Other]\nModemInit=ATZ\n", std::nullopt, std::nullopt}));
+        IniCase{"OtherSectionsIgnored", "[Other]\nModemInit=ATZ\n", std::nullopt, std::nullopt}),
+    test::PrintedName());
 
 TEST_F(ProgramIniTest, ReadingLeavesBothFilesAsTheyWere) {
   std::string cfg(112, '\x07');
