@@ -171,10 +171,9 @@ TEST_P(EventProgramTrouble, IsToldOnceInTheLogAndOnStandardErrorNeverInABox) {
     ASSERT_TRUE(runsEnded(runs));
   }
   std::string standardError = testing::internal::GetCapturedStderr();
-  Lines messages = logMessages();
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), c.logMessage), 1)
-      << ::testing::PrintToString(messages) << standardError;
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Dialed Pager"), 2);
+  EXPECT_EQ(countLogged(c.logMessage), 1)
+      << ::testing::PrintToString(logMessages()) << standardError;
+  EXPECT_EQ(countLogged("Dialed Pager"), 2);
   EXPECT_NE(standardError.find(c.standardError), std::string::npos) << standardError;
   EXPECT_EQ(standardError.find(c.standardError), standardError.rfind(c.standardError));
   EXPECT_TRUE(app->boxes.empty());

@@ -10,6 +10,7 @@
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/IaxModemPair.h"
+#include "tests/support/LogMessages.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/TempDir.h"
@@ -26,16 +27,8 @@ class CallerIdIax : public ::testing::Test {
     program.reset();
     line.reset();
   }
-  std::vector<std::string> logMessages() {
-    std::vector<std::string> messages;
-    const StringList& lines = program->Form1.CallLog->Lines();
-    for (std::size_t i = 0; i < lines.Count(); ++i) messages.emplace_back(lines[i].substr(27));
-    return messages;
-  }
-  bool logHas(const std::string& message) {
-    std::vector<std::string> messages = logMessages();
-    return std::find(messages.begin(), messages.end(), message) != messages.end();
-  }
+  std::vector<std::string> logMessages() { return LogMessages(program->Form1); }
+  bool logHas(const std::string& message) { return CountLogged(program->Form1, message) > 0; }
 
   QtEventLoop loop;
   TempDir tempDir{"zonbel-iax"};

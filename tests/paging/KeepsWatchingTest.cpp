@@ -14,14 +14,6 @@ constexpr Millis kCheckPeriod = 10min;
 
 class KeepsWatching : public PagingFixture {
  protected:
-  bool logged(const std::string& message) {
-    Strings log = logMessages();
-    return std::find(log.begin(), log.end(), message) != log.end();
-  }
-  long countLogged(const std::string& message) {
-    Strings log = logMessages();
-    return std::count(log.begin(), log.end(), message);
-  }
   // The modem vanishes; the port cannot be opened again until back() is called.
   void pullPlug() {
     line.failOpenWith("ie_BadId - Specified comport doesn't exist");

@@ -32,8 +32,7 @@ TEST_P(Trigger, StartsTheCountdown) {
   ringBurst(c.rings, 4s);  // closer than the ring-reset period: one burst
   Millis lastRing = loop.now();
   EXPECT_EQ(form().MinuteTimer.Running(), c.started);
-  Strings log = logMessages();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "Countdown Initiated"), c.initiatedLines);
+  EXPECT_EQ(countLogged("Countdown Initiated"), c.initiatedLines);
   if (c.started) {  // every ring at or beyond the trigger restarts the full wait
     loop.runFor(302s);
     EXPECT_EQ(lastDialAt(), (lastRing + 302s).count());
@@ -118,8 +117,7 @@ TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain
   ring();
   loop.runFor(1s);
   EXPECT_EQ(status(), " Dialout To Pager In 05:00");
-  Strings log = logMessages();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "Countdown Initiated"), 1);
+  EXPECT_EQ(countLogged("Countdown Initiated"), 1);
 }
 
 TEST_F(RingAndRetry, AbortAfterABusyReplyLeavesRingReportingOffAndTheNextPageFailsOnce) {

@@ -12,6 +12,7 @@
 #include "app/Program.h"
 #include "comm/MemoryWire.h"
 #include "tests/support/FakeApplication.h"
+#include "tests/support/LogMessages.h"
 #include "tests/support/ScriptedModem.h"
 #include "tests/support/TempDir.h"
 
@@ -83,13 +84,9 @@ class ProgramFixture : public ::testing::Test {
   std::vector<std::pair<long, std::string>> sent() const { return sentSince(0ms); }
 
   std::string status() { return statusLine().Caption(); }
-  std::vector<std::string> logMessages() {
-    std::vector<std::string> messages;
-    const StringList& lines = form().CallLog->Lines();
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-      messages.emplace_back(lines[i].substr(27));
-    return messages;
-  }
+  std::vector<std::string> logMessages() { return LogMessages(form()); }
+  long countLogged(const std::string& message) { return CountLogged(form(), message); }
+  bool logged(const std::string& message) { return countLogged(message) > 0; }
   std::filesystem::path configFile() const { return folder / "ZONBEL.CFG"; }
   bool settingsControlsVisible() {
     for (Control* c : form().SettingsControls())
