@@ -8,7 +8,7 @@
 
 #include "comm/CallerId.h"
 #include "components/EventLoop.h"
-#include "hook/EventProgram.h"
+#include "notify/EventProgram.h"
 
 namespace zonbel {
 

@@ -10,8 +10,8 @@
 #include "comm/ApdComPort.h"
 #include "comm/CallerIdReader.h"
 #include "comm/CommandSender.h"
-#include "comm/Lifetime.h"
-#include "comm/OneShotTimer.h"
+#include "components/Lifetime.h"
+#include "components/OneShotTimer.h"
 #include "comm/ReplyMatcher.h"
 #include "components/EventLoop.h"
 

@@ -9,7 +9,7 @@
 #include "comm/CallerId.h"
 #include "comm/CallerIdFilter.h"
 #include "comm/ModemTicks.h"
-#include "comm/OneShotTimer.h"
+#include "components/OneShotTimer.h"
 #include "components/EventLoop.h"
 
 namespace zonbel {

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "comm/ModemTicks.h"
-#include "comm/OneShotTimer.h"
+#include "components/OneShotTimer.h"
 #include "comm/SerialLine.h"
 
 namespace zonbel {

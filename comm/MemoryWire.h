@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "comm/Lifetime.h"
+#include "components/Lifetime.h"
 #include "comm/SerialLine.h"
 #include "components/EventLoop.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "comm/Lifetime.h"
+#include "components/Lifetime.h"
 #include "comm/SerialLine.h"
 #include "components/EventLoop.h"
 

@@ -3,7 +3,7 @@
 // has the focus, and the first Tab would land on OK. The first settings field takes the focus
 // then, where the settings' tab order begins. A control that has the focus keeps it.
 #include "app/TForm1.h"
-#include "comm/Lifetime.h"
+#include "components/Lifetime.h"
 #include "components/EventLoop.h"
 
 namespace zonbel::ui {

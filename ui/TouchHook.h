@@ -7,7 +7,7 @@
 #include <QObject>
 #include <functional>
 
-#include "comm/Lifetime.h"
+#include "components/Lifetime.h"
 #include "components/EventLoop.h"
 
 class QWidget;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "comm/OneShotTimer.h"
+#include "components/OneShotTimer.h"
 
 namespace zonbel::bench {
 

@@ -3,7 +3,7 @@
 // Never a blind sleep: the wait ends the moment the condition holds.
 #include <functional>
 
-#include "comm/OneShotTimer.h"
+#include "components/OneShotTimer.h"
 #include "components/QtEventLoop.h"
 
 namespace zonbel::test {

@@ -1,4 +1,4 @@
-#include "comm/OneShotTimer.h"
+#include "components/OneShotTimer.h"
 
 namespace zonbel {
 

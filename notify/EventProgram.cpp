@@ -1,4 +1,4 @@
-#include "hook/EventProgram.h"
+#include "notify/EventProgram.h"
 
 #include <signal.h>
 #include <unistd.h>

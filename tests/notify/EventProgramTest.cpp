@@ -10,7 +10,7 @@
 
 #include "components/QtEventLoop.h"
 #include "components/VirtualEventLoop.h"
-#include "hook/EventProgram.h"
+#include "notify/EventProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/CaseName.h"
