@@ -24,8 +24,8 @@ struct OptionEntry {
   std::function<void(ProgramOptions&, const QCommandLineParser&, const QCommandLineOption&)> take;
 };
 
-std::vector<OptionEntry> OptionTable() {
-  return {
+std::vector<OptionEntry> OptionTable(ProgramKind kind) {
+  std::vector<OptionEntry> table = {
       {QCommandLineOption("headless",
                           "Run without windows or a display: read the settings, start watching at "
                           "once, write the call log to standard output and every message to "
@@ -56,20 +56,26 @@ std::vector<OptionEntry> OptionTable() {
          if (p.isSet(opt)) o.onEvent = p.value(opt).toLocal8Bit().toStdString();
        }},
   };
+  if (kind == ProgramKind::Daemon) table.erase(table.begin());  // always headless
+  return table;
+}
+
+const char* ProgramName(ProgramKind kind) {
+  return kind == ProgramKind::Daemon ? "zonbeld" : "zonbel";
 }
 
 }  // namespace
 
 std::string VersionLine() { return std::string("zonbel ") + ZONBEL_VERSION; }
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const QStringList& arguments, ProgramKind kind) {
   QCommandLineParser parser;
   parser.setApplicationDescription(kDescription);
   QCommandLineOption help(QStringList{"h", "help"}, "Show this help and end.");
   QCommandLineOption version(QStringList{"v", "version"}, "Show the version and end.");
   parser.addOption(help);
   parser.addOption(version);
-  std::vector<OptionEntry> table = OptionTable();
+  std::vector<OptionEntry> table = OptionTable(kind);
   for (const OptionEntry& entry : table) parser.addOption(entry.option);
 
   CommandLine result;
@@ -81,7 +87,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(help)) {
     result.action = CommandLine::Action::ShowHelp;
     // Without an application object Qt cannot name the program itself.
-    result.text = parser.helpText().replace("<executable_name>", "zonbel").toStdString();
+    result.text = parser.helpText().replace("<executable_name>", ProgramName(kind)).toStdString();
     return result;
   }
   if (parser.isSet(version)) {
@@ -95,6 +101,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
   }
   for (const OptionEntry& entry : table) entry.take(result.options, parser, entry.option);
+  if (kind == ProgramKind::Daemon) result.options.headless = true;
   if (parser.isSet("config-dir") && result.options.configDir.empty()) {
     result.action = CommandLine::Action::Refuse;
     result.text = "--config-dir needs a folder.";

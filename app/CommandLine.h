@@ -24,9 +24,14 @@ struct CommandLine {
   std::string text;  // the help text, the version line, or why the command line is refused
 };
 
+// Which program reads the command line: the desktop one (zonbel, which takes --headless) or
+// the windowless one (zonbeld, always headless, without that option).
+enum class ProgramKind { Desktop, Daemon };
+
 // Reads the arguments (the program's name first). Needs no application object, so that the
 // choice between the windows and the headless program comes before either is made.
-CommandLine ParseCommandLine(const QStringList& arguments);
+CommandLine ParseCommandLine(const QStringList& arguments,
+                             ProgramKind kind = ProgramKind::Desktop);
 
 // "zonbel 2.0"
 std::string VersionLine();
