@@ -5,10 +5,16 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "ui/LogListAccessible.h"
+
 namespace zonbel::ui {
 
 LogListView::LogListView(int rowHeight, QWidget* parent)
     : QAbstractItemView(parent), rowHeight_(rowHeight) {
+  [[maybe_unused]] static const bool accessible = [] {
+    QAccessible::installFactory(&LogListAccessible::Factory);
+    return true;
+  }();
   setVerticalScrollMode(ScrollPerItem);
   setHorizontalScrollMode(ScrollPerPixel);
 }
@@ -133,6 +139,25 @@ void LogListView::paintRow(QPainter& painter, int row) {
   if (hasFocus() && index == currentIndex()) option.state |= QStyle::State_HasFocus;
   option.palette.setCurrentColorGroup(isActiveWindow() ? QPalette::Active : QPalette::Inactive);
   itemDelegateForIndex(index)->paint(&painter, option, index);
+}
+
+void LogListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  if (hasFocus()) tellScreenReader(QAccessible::Focus, current);
+}
+
+void LogListView::selectionChanged(const QItemSelection& selected,
+                                   const QItemSelection& deselected) {
+  QAbstractItemView::selectionChanged(selected, deselected);
+  if (!selected.isEmpty()) tellScreenReader(QAccessible::Selection, selected.indexes().first());
+}
+
+// A line's item is made only when a screen reader is listening.
+void LogListView::tellScreenReader(QAccessible::Event what, const QModelIndex& line) {
+  if (!QAccessible::isActive() || !line.isValid()) return;
+  QAccessibleEvent event(this, what);
+  event.setChild(line.row());
+  QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace zonbel::ui

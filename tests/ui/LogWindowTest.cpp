@@ -1,6 +1,7 @@
 // The log window: a whole copy of a long log, opened at its top with nothing selected; Enter
 // and the close box close it, Escape does not; it reopens where and as large as it was; and
-// the program's timers go on while it is open.
+// the program's timers go on while it is open; a screen reader reads its lines.
+#include <QAccessible>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -147,6 +148,59 @@ TEST_F(LogWindow, TheAutoConfirmGoesOnWhileItIsOpen) {
     open.close();
   });
   EXPECT_EQ(form().Panel1.Caption(), " Waiting For A Call");
+}
+
+// What a screen reader reads of the list, through the accessibility interface Qt gives it.
+class LogWindowRead : public LogWindow {
+ protected:
+  QAccessibleInterface& reader() {
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&list());
+    if (!found) throw std::runtime_error("the list has no accessible interface");
+    return *found;
+  }
+  static std::string name(QAccessibleInterface* item) {
+    return item ? item->text(QAccessible::Name).toStdString() : "(no item)";
+  }
+};
+
+TEST_F(LogWindowRead, AScreenReaderSeesAListOfTheLinesAndTheCurrentOne) {
+  for (int i = 2; i < 1000; ++i) form().AddLogEntry("Line " + std::to_string(i));
+  form().AddLogEntry("The last line");
+  const StringList& log = form().CallLog->Lines();
+  openLog([&](QWidget& open) {
+    QAccessibleInterface& list = reader();
+    EXPECT_EQ(list.role(), QAccessible::List);
+    ASSERT_EQ(list.childCount(), 1000);
+    EXPECT_EQ(name(list.child(0)), log[0]);
+    EXPECT_EQ(name(list.child(999)), log[999]);
+    EXPECT_EQ(list.child(1000), nullptr);
+    EXPECT_EQ(list.child(999)->role(), QAccessible::ListItem);
+    EXPECT_EQ(list.child(999)->parent(), &list);
+    EXPECT_EQ(list.indexOfChild(list.child(999)), 999);
+    EXPECT_TRUE(list.child(999)->state().offscreen);
+    EXPECT_FALSE(list.child(0)->state().offscreen);
+
+    press(Qt::Key_Down);
+    QAccessibleInterface* current = list.focusChild();
+    EXPECT_EQ(name(current), log[1]);
+    EXPECT_EQ(list.indexOfChild(current), 1);
+    EXPECT_TRUE(current->state().focused);
+    EXPECT_TRUE(current->state().selected);
+    EXPECT_FALSE(list.child(0)->state().selected);
+    EXPECT_EQ(list.childAt(current->rect().center().x(), current->rect().center().y()), current);
+    open.close();
+  });
+}
+
+TEST_F(LogWindowRead, ItReadsTheLogAsItIsAtEachOpening) {
+  openLog([](QWidget& open) { open.close(); });
+  form().AddLogEntry("Dialed Pager");
+  openLog([&](QWidget& open) {
+    QAccessibleInterface& list = reader();
+    ASSERT_EQ(list.childCount(), 2);
+    EXPECT_NE(name(list.child(1)).find("Dialed Pager"), std::string::npos);
+    open.close();
+  });
 }
 
 }  // namespace
