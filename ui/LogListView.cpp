@@ -51,6 +51,7 @@ void LogListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid()) return;
   const int row = index.row(), shown = rowsShown(), top = topRow();
   int wanted = top;
+  // clang-format off
   switch (hint) {
     case PositionAtTop: wanted = row; break;
     case PositionAtBottom: wanted = row - shown + 1; break;
@@ -60,6 +61,7 @@ void LogListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
       else if (row >= top + shown) wanted = row - shown + 1;
       break;
   }
+  // clang-format on
   verticalScrollBar()->setValue(wanted);
 }
 
@@ -69,6 +71,7 @@ QModelIndex LogListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) 
   const QModelIndex current = currentIndex();
   if (!current.isValid()) return indexOfRow(0);
   int row = current.row();
+  // clang-format off
   switch (action) {
     case MoveUp: case MovePrevious: row -= 1; break;
     case MoveDown: case MoveNext: row += 1; break;
@@ -78,6 +81,7 @@ QModelIndex LogListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) 
     case MoveEnd: row = last; break;
     case MoveLeft: case MoveRight: break;
   }
+  // clang-format on
   return indexOfRow(std::clamp(row, 0, last));
 }
 
@@ -89,7 +93,8 @@ void LogListView::setSelection(const QRect& rect, QItemSelectionModel::Selection
   const int last = rows() - 1;
   if (last < 0) return;
   QRect area = rect.normalized();
-  int first = std::clamp(rowAt(area.top()), 0, last), end = std::clamp(rowAt(area.bottom()), 0, last);
+  const int first = std::clamp(rowAt(area.top()), 0, last);
+  const int end = std::clamp(rowAt(area.bottom()), 0, last);
   selectionModel()->select(QItemSelection(indexOfRow(first), indexOfRow(end)), flags);
 }
 
@@ -99,8 +104,8 @@ QRegion LogListView::visualRegionForSelection(const QItemSelection& selection) c
   for (const QItemSelectionRange& range : selection) {
     int first = std::max(range.top(), top), last = std::min(range.bottom(), bottom);
     if (first > last) continue;
-    region += QRect(0, (first - top) * rowHeight_, viewport()->width(),
-                    (last - first + 1) * rowHeight_);
+    region +=
+        QRect(0, (first - top) * rowHeight_, viewport()->width(), (last - first + 1) * rowHeight_);
   }
   return region;
 }
@@ -117,9 +122,7 @@ void LogListView::updateGeometries() {
   QAbstractItemView::updateGeometries();
 }
 
-void LogListView::scrollContentsBy(int dx, int dy) {
-  viewport()->scroll(dx, dy * rowHeight_);
-}
+void LogListView::scrollContentsBy(int dx, int dy) { viewport()->scroll(dx, dy * rowHeight_); }
 
 void LogListView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());

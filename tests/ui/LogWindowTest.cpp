@@ -31,7 +31,8 @@ TEST_F(LogWindow, ItLooksAsLaidOut) {
   EXPECT_EQ(window().frameGeometry().size(), QSize(435, 300));  // frame included
   EXPECT_EQ(list().geometry(), QRect(40, 24, 353, 201));
   EXPECT_EQ(window().findChild<QPushButton*>("BitBtn2")->geometry(), QRect(120, 232, 201, 33));
-  EXPECT_EQ(window().palette().color(QPalette::Window), QColor(0, 0, 128));  // the classic highlight
+  const QColor classicHighlight(0, 0, 128);
+  EXPECT_EQ(window().palette().color(QPalette::Window), classicHighlight);
   EXPECT_EQ(window().findChild<QPushButton*>("BitBtn2")->iconSize(), QSize(18, 18));
 }
 
@@ -51,8 +52,8 @@ TEST_F(LogWindow, AMillionLinesAreAllThereInOrderFromTheTop) {
     EXPECT_TRUE(list().selectionModel()->selectedIndexes().isEmpty());
     EXPECT_TRUE(list().hasFocus());
     const std::string lastLine(log[static_cast<std::size_t>(rows - 1)]);
-    EXPECT_GE(list().sizeHintForColumn(0), QFontMetrics(list().font()).horizontalAdvance(
-                                               QString::fromStdString(lastLine)));
+    EXPECT_GE(list().sizeHintForColumn(0),
+              QFontMetrics(list().font()).horizontalAdvance(QString::fromStdString(lastLine)));
     open.close();
   });
   EXPECT_EQ(rows, 1000000);
@@ -79,8 +80,10 @@ struct Move {
 // a click picks the line under the mouse, on a log far longer than the list shows.
 TEST_F(LogWindow, KeysAndClicksPickTheLineAndKeepItInView) {
   for (int i = 2; i <= 1000; ++i) form().AddLogEntry("Line " + std::to_string(i));
+  // clang-format off
   const Move moves[] = {{Qt::Key_Down, 1},    {Qt::Key_PageDown, 16}, {Qt::Key_End, 999},
                         {Qt::Key_Up, 998},    {Qt::Key_PageUp, 983},  {Qt::Key_Home, 0}};
+  // clang-format on
   openLog([&](QWidget& open) {
     const int shown = list().viewport()->height() / 13;
     EXPECT_EQ(shown, 15);
