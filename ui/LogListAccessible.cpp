@@ -82,7 +82,10 @@ int LogListAccessible::childCount() const {
 QAccessibleInterface* LogListAccessible::child(int index) const {
   if (index < 0 || index >= childCount()) return nullptr;
   auto made = lines_.find(index);
-  if (made != lines_.end()) return QAccessible::accessibleInterface(made->second);
+  if (made != lines_.end()) {
+    if (QAccessibleInterface* line = QAccessible::accessibleInterface(made->second)) return line;
+    lines_.erase(made);  // Qt let it go: make it again
+  }
   auto* line = new LogLineAccessible(view(), index);
   lines_.emplace(index, QAccessible::registerAccessibleInterface(line));
   return line;
