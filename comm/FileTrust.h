@@ -1,0 +1,47 @@
+#pragma once
+// Whose files the program may act on. A file that decides what the program runs, sends or
+// writes (the settings folder, ZONBEL.CFG, zonbel.ini, a COMn link) is used only when it is
+// owned by the running user or by root and nobody else may write it or its folder: the rule
+// ssh keeps for its own files. A sticky folder that anyone may write is no exception: a link
+// or file placed there by someone else would steer a program run by root.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace zonbel {
+
+enum class FileKind { Folder, File, Link };
+
+// What the rule looks at: the kind, the owner and the permission bits.
+struct FileFacts {
+  FileKind kind = FileKind::File;
+  uid_t owner = 0;
+  mode_t mode = 0;
+};
+
+// Why `user` may not rely on a file with these facts ("is owned by user 1000, neither you nor
+// root", "may be written by its group"); empty when it may. A link's own mode means nothing
+// on Linux; only its owner counts, as the kernel's protected_symlinks rule has it.
+std::string DistrustReason(const FileFacts& facts, uid_t user);
+
+// The facts of what `status` describes (a folder, a link or any other file).
+FileFacts FactsOf(const struct stat& status);
+
+// Whether `user` must not open a terminal device owned by `owner`: root opening a device of
+// another user would write into that user's session. Serial devices belong to root.
+bool ForeignDevice(uid_t owner, uid_t user);
+
+// What to make of a link at the file looked at.
+enum class LinkTarget {
+  Check,  // the file it leads to is read: that file and its folder are judged too
+  Skip,   // it names a device, which has a rule of its own (ForeignDevice)
+};
+
+// For the running user: the folder of `path`, then the entry at `path` itself, then, for a
+// link with LinkTarget::Check, each link of the chain and the file at its end, each with its
+// folder. "<path> <reason>" for the first at fault; empty when none is. What does not exist is
+// not judged.
+std::string WhyDistrusted(const std::string& path, LinkTarget target);
+
+}  // namespace zonbel

@@ -1,0 +1,23 @@
+#pragma once
+// The settings folder's files under the trust rule (comm/FileTrust.h): the line that refuses
+// one, for standard error, the log and the desktop's box alike.
+#include <string>
+#include <vector>
+
+#include "settings/ConfigPath.h"
+
+namespace zonbel {
+
+// ZONBEL.CFG, judged with its folder even while it is missing, since a save would make it
+// there: "ZONBEL.CFG refused (read as missing, never written): <path> <reason>"; empty when
+// it may be used.
+std::string ConfigFileRefusal(const ExePathParts& folder);
+
+// zonbel.ini, when there is one: "zonbel.ini refused (ignored): <path> <reason>"; empty when
+// it may be used or is not there.
+std::string ProgramIniRefusal(const ExePathParts& folder);
+
+// Both, in that order, for telling the user once at start-up.
+std::vector<std::string> SettingsRefusals(const ExePathParts& folder);
+
+}  // namespace zonbel
