@@ -1,9 +1,13 @@
 #include "comm/FileTrust.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace zonbel {
 
@@ -37,13 +41,43 @@ std::string nextInChain(const std::string& path) {
   return to.is_absolute() ? to.string() : folderOf(path) + "/" + to.string();
 }
 
+// Whether another user has `gid` as the primary group in the password database.
+bool primaryGroupOfAnother(gid_t gid, uid_t uid) {
+  bool another = false;
+  ::setpwent();
+  while (const passwd* entry = ::getpwent())
+    if (entry->pw_gid == gid && entry->pw_uid != uid) another = true;
+  ::endpwent();
+  return another;
+}
+
+// Whether group `gid` is the one a system with a group per user made for `uid`: named after the
+// user, the user's primary group, no other member, no one else's primary group. Group 0 never
+// is: processes of other users are given it as their group on some systems.
+bool groupOfOwnerAlone(gid_t gid, uid_t uid) {
+  if (gid == 0) return false;
+  std::vector<char> buffer(16384);
+  passwd user{}, *userFound = nullptr;
+  group grp{}, *groupFound = nullptr;
+  if (::getpwuid_r(uid, &user, buffer.data(), buffer.size() / 2, &userFound) != 0 || !userFound)
+    return false;
+  if (::getgrgid_r(gid, &grp, buffer.data() + buffer.size() / 2, buffer.size() / 2, &groupFound) !=
+          0 ||
+      !groupFound)
+    return false;
+  if (user.pw_gid != gid || std::strcmp(grp.gr_name, user.pw_name) != 0) return false;
+  for (char** member = grp.gr_mem; *member; ++member)
+    if (std::strcmp(*member, user.pw_name) != 0) return false;
+  return !primaryGroupOfAnother(gid, uid);
+}
+
 }  // namespace
 
 std::string DistrustReason(const FileFacts& facts, uid_t user) {
   if (facts.owner != user && facts.owner != 0) return ownerReason(facts.owner);
   if (facts.kind == FileKind::Link) return {};
   if (facts.mode & S_IWOTH) return "may be written by others";
-  if (facts.mode & S_IWGRP) return "may be written by its group";
+  if ((facts.mode & S_IWGRP) && !facts.groupOfOwnerAlone) return "may be written by its group";
   return {};
 }
 
@@ -51,7 +85,8 @@ FileFacts FactsOf(const struct stat& status) {
   FileKind kind = S_ISDIR(status.st_mode)   ? FileKind::Folder
                   : S_ISLNK(status.st_mode) ? FileKind::Link
                                             : FileKind::File;
-  return {kind, status.st_uid, static_cast<mode_t>(status.st_mode & 07777)};
+  bool ownGroup = (status.st_mode & S_IWGRP) && groupOfOwnerAlone(status.st_gid, status.st_uid);
+  return {kind, status.st_uid, static_cast<mode_t>(status.st_mode & 07777), ownGroup};
 }
 
 bool ForeignDevice(uid_t owner, uid_t user) { return user == 0 && owner != 0; }

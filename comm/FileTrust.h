@@ -13,11 +13,14 @@ namespace zonbel {
 
 enum class FileKind { Folder, File, Link };
 
-// What the rule looks at: the kind, the owner and the permission bits.
+// What the rule looks at: the kind, the owner and the permission bits, and whether the file's
+// group is its owner's own (a group of the owner's name that nobody else is a member of, as
+// systems with a group per user make them): then the group's write bit lets nobody else in.
 struct FileFacts {
   FileKind kind = FileKind::File;
   uid_t owner = 0;
   mode_t mode = 0;
+  bool groupOfOwnerAlone = false;
 };
 
 // Why `user` may not rely on a file with these facts ("is owned by user 1000, neither you nor
@@ -25,7 +28,8 @@ struct FileFacts {
 // on Linux; only its owner counts, as the kernel's protected_symlinks rule has it.
 std::string DistrustReason(const FileFacts& facts, uid_t user);
 
-// The facts of what `status` describes (a folder, a link or any other file).
+// The facts of what `status` describes (a folder, a link or any other file); the group's
+// members come from the system's group database.
 FileFacts FactsOf(const struct stat& status);
 
 // Whether `user` must not open a terminal device owned by `owner`: root opening a device of

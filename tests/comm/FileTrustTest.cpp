@@ -16,6 +16,7 @@ TEST(FileTrust, OwnerModeAndKindDecide) {
     mode_t mode;
     uid_t user;
     const char* reason;
+    bool groupOfOwnerAlone = false;
   } cases[] = {
       {FileKind::File, kUser, 0600, kUser, ""},
       {FileKind::File, kUser, 0644, kUser, ""},
@@ -33,15 +34,20 @@ TEST(FileTrust, OwnerModeAndKindDecide) {
       {FileKind::Folder, kRoot, 01777, kUser, "may be written by others"},  // sticky: no exception
       {FileKind::Folder, kRoot, 01770, kRoot, "may be written by its group"},
       {FileKind::Folder, kOther, 0700, kRoot, "is owned by user 1001, neither you nor root"},
+      // A group of the owner's own (a group per user): its write bit lets nobody else in.
+      {FileKind::File, kUser, 0664, kUser, "", true},
+      {FileKind::Folder, kUser, 0775, kUser, "", true},
+      {FileKind::Folder, kUser, 0777, kUser, "may be written by others", true},
+      {FileKind::Folder, kOther, 0775, kUser, "is owned by user 1001, neither you nor root", true},
       {FileKind::Link, kUser, 0777, kUser, ""},  // a link's own mode means nothing
       {FileKind::Link, kRoot, 0777, kUser, ""},
       {FileKind::Link, kOther, 0777, kRoot, "is owned by user 1001, neither you nor root"},
       {FileKind::Link, kOther, 0777, kUser, "is owned by user 1001, neither you nor root"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DistrustReason({c.kind, c.owner, c.mode}, c.user), c.reason)
+    EXPECT_EQ(DistrustReason({c.kind, c.owner, c.mode, c.groupOfOwnerAlone}, c.user), c.reason)
         << "kind " << static_cast<int>(c.kind) << ", owner " << c.owner << ", mode " << std::oct
-        << c.mode << std::dec << ", user " << c.user;
+        << c.mode << std::dec << ", user " << c.user << ", own group " << c.groupOfOwnerAlone;
 }
 
 TEST(FileTrust, RootOpensNoDeviceOfAnotherUser) {
