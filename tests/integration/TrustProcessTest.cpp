@@ -43,13 +43,13 @@ int ChildrenOf(qint64 pid) {
 }
 
 struct Zonbeld {
-  Zonbeld(QtEventLoop& loop, const fs::path& folder) : loop(loop) {
+  Zonbeld(QtEventLoop& theLoop, const fs::path& folder) : loop(theLoop) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     process.setProcessEnvironment(environment);
     // Through the loop's dispatch point, so that a wait sees each piece as it comes.
     QObject::connect(&process, &QProcess::readyReadStandardError, [this] {
-      this->loop.dispatch([this] { err += process.readAllStandardError().toStdString(); });
+      loop.dispatch([this] { err += process.readAllStandardError().toStdString(); });
     });
     process.start(ZONBELD_PROGRAM, {"--config-dir", QString::fromStdString(folder.string())});
     process.waitForStarted(5000);
