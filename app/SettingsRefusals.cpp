@@ -7,10 +7,11 @@
 namespace zonbel {
 
 std::vector<std::string> ReportSettingsRefusals(TForm1& form) {
-  std::vector<std::string> lines = SettingsRefusals(form.ExePath);
-  for (const std::string& line : lines) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    form.AddLogEntry(line);
+  std::vector<std::string> lines;
+  for (const SettingsRefusal& refusal : SettingsRefusals(form.ExePath)) {
+    std::fprintf(stderr, "%s\n", refusal.line.c_str());
+    form.AddLogEntry(refusal.logMessage);
+    lines.push_back(refusal.line);
   }
   return lines;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Telling the user, once at start-up, which files of the settings folder the trust rule
-// refused: each line goes to standard error and into the call log; the desktop program also
-// shows each in a box.
+// refused: each whole line goes to standard error, its short form into the call log; the
+// desktop program also shows each whole line in a box.
 #include <string>
 #include <vector>
 
@@ -10,7 +10,7 @@
 namespace zonbel {
 
 // Writes each refusal for the main window's settings folder to standard error and the log;
-// returns them for the box.
+// returns the whole lines for the boxes.
 std::vector<std::string> ReportSettingsRefusals(TForm1& form);
 
 }  // namespace zonbel

@@ -27,11 +27,13 @@ std::string ProgramIniRefusal(const ExePathParts& folder) {
   return refusal("zonbel.ini refused (ignored):", path);
 }
 
-std::vector<std::string> SettingsRefusals(const ExePathParts& folder) {
-  std::vector<std::string> lines;
-  for (std::string line : {ConfigFileRefusal(folder), ProgramIniRefusal(folder)})
-    if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
+std::vector<SettingsRefusal> SettingsRefusals(const ExePathParts& folder) {
+  std::vector<SettingsRefusal> refusals;
+  if (std::string line = ConfigFileRefusal(folder); !line.empty())
+    refusals.push_back({line, "ZONBEL.CFG Refused, Others Could Change It"});
+  if (std::string line = ProgramIniRefusal(folder); !line.empty())
+    refusals.push_back({line, "zonbel.ini Refused, Others Could Change It"});
+  return refusals;
 }
 
 }  // namespace zonbel

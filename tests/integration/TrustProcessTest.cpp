@@ -48,6 +48,9 @@ struct Zonbeld {
     environment.remove("DISPLAY");
     process.setProcessEnvironment(environment);
     // Through the loop's dispatch point, so that a wait sees each piece as it comes.
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
+      loop.dispatch([this] { out += process.readAllStandardOutput().toStdString(); });
+    });
     QObject::connect(&process, &QProcess::readyReadStandardError, [this] {
       loop.dispatch([this] { err += process.readAllStandardError().toStdString(); });
     });
@@ -66,7 +69,11 @@ struct Zonbeld {
     return WaitFor(
         loop, [&] { return err.find(text) != std::string::npos; }, kDeadline);
   }
-  std::string outSoFar() { return out += process.readAllStandardOutput().toStdString(); }
+  // Waits until standard output holds `text`.
+  bool outHas(const std::string& text) {
+    return WaitFor(
+        loop, [&] { return out.find(text) != std::string::npos; }, kDeadline);
+  }
 
   QtEventLoop& loop;
   QProcess process;
@@ -108,7 +115,7 @@ TEST_F(TrustProcess, RootDoesNotRunTheEventProgramOfAFolderAnotherUserOwns) {
   EXPECT_NE(zonbeld.err.find("ZONBEL.CFG refused (read as missing, never written): " + why),
             std::string::npos);
   EXPECT_NE(zonbeld.err.find("COM2 refused: " + why), std::string::npos);
-  EXPECT_NE(zonbeld.outSoFar().find("zonbel.ini refused (ignored): "), std::string::npos);
+  EXPECT_TRUE(zonbeld.outHas("zonbel.ini Refused, Others Could Change It\n")) << zonbeld.out;
   EXPECT_FALSE(fs::exists(settings / "ZONBEL.CFG"));
 }
 

@@ -143,9 +143,12 @@ struct RefusedFolder : ::testing::Test {
 // Each refusal is one line: what, the path at fault, why.
 TEST_F(RefusedFolder, IsNamedInOneLinePerFile) {
   const std::string at = tempDir.path().string() + " may be written by others";
-  EXPECT_EQ(SettingsRefusals(folder),
-            (std::vector<std::string>{"ZONBEL.CFG refused (read as missing, never written): " + at,
-                                      "zonbel.ini refused (ignored): " + at}));
+  EXPECT_EQ(
+      SettingsRefusals(folder),
+      (std::vector<SettingsRefusal>{
+          {"ZONBEL.CFG refused (read as missing, never written): " + at,
+           "ZONBEL.CFG Refused, Others Could Change It"},
+          {"zonbel.ini refused (ignored): " + at, "zonbel.ini Refused, Others Could Change It"}}));
 }
 
 TEST_F(RefusedFolder, GivesNoIniSettingsTheDefaultRecordAndNoSave) {
