@@ -28,7 +28,7 @@ std::string DevicePathFor(int n, const std::string& programDir) {
 std::string ComLinkRefusal(int n, const std::string& programDir) {
   std::string path = DevicePathFor(n, programDir);
   if (path == "/dev/ttyS" + std::to_string(n - 1)) return {};  // no COMn: the serial device
-  std::string why = WhyDistrusted(path, LinkTarget::Skip);
+  std::string why = WhyDistrusted(path, LinkTarget::Device);
   return why.empty() ? why : "COM" + std::to_string(n) + " refused: " + why;
 }
 

@@ -98,9 +98,10 @@ std::string WhyDistrusted(const std::string& path, LinkTarget target) {
     if (std::string why = judgeEntry(folderOf(current), true); !why.empty()) return why;
     struct stat status {};
     if (::lstat(current.c_str(), &status) != 0) return {};
+    if (!S_ISLNK(status.st_mode))
+      return target == LinkTarget::Device ? "" : judgeEntry(current, false);
     if (std::string why = judgeEntry(current, false); !why.empty()) return why;
-    if (!S_ISLNK(status.st_mode) || target == LinkTarget::Skip) return {};
-    current = nextInChain(current);  // every link of a chain, and the file at its end
+    current = nextInChain(current);
   }
   return {};  // a chain that does not end opens nothing
 }

@@ -36,16 +36,16 @@ FileFacts FactsOf(const struct stat& status);
 // another user would write into that user's session. Serial devices belong to root.
 bool ForeignDevice(uid_t owner, uid_t user);
 
-// What to make of a link at the file looked at.
+// What the file looked at is.
 enum class LinkTarget {
-  Check,  // the file it leads to is read: that file and its folder are judged too
-  Skip,   // it names a device, which has a rule of its own (ForeignDevice)
+  Check,   // a file that is read: the file at the end of any chain of links is judged too
+  Device,  // a device, which has a rule of its own (ForeignDevice): only the links are judged
 };
 
-// For the running user: the folder of `path`, then the entry at `path` itself, then, for a
-// link with LinkTarget::Check, each link of the chain and the file at its end, each with its
-// folder. "<path> <reason>" for the first at fault; empty when none is. What does not exist is
-// not judged.
+// For the running user: each link of a chain of links at `path` (the first at `path` itself)
+// with its folder, then the file at the end with its folder (with LinkTarget::Device, that
+// file's folder only). "<path> <reason>" for the first at fault; empty when none is. What does
+// not exist is not judged.
 std::string WhyDistrusted(const std::string& path, LinkTarget target);
 
 }  // namespace zonbel

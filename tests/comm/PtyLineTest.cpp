@@ -231,6 +231,16 @@ TEST(PtyLineTrust, WhatAnotherUserControlsIsNotOpened) {
          ASSERT_EQ(::lchown((t.rig.folder.path() / "COM5").c_str(), NobodyUid(), 0), 0);
        },
        "ie_BadId - Specified comport doesn't exist", "COM5 refused: "},
+      {"a COMn link through a link of another user", true,
+       [](LinkedPty& t) {
+         const std::filesystem::path theirs = t.rig.folder.path() / "theirs";
+         std::filesystem::create_directory(theirs);
+         std::filesystem::create_symlink(t.pty.slavePath(), theirs / "modem");
+         ASSERT_EQ(::lchown((theirs / "modem").c_str(), NobodyUid(), 0), 0);
+         std::filesystem::remove(t.rig.folder.path() / "COM5");
+         std::filesystem::create_symlink(theirs / "modem", t.rig.folder.path() / "COM5");
+       },
+       "ie_BadId - Specified comport doesn't exist", "COM5 refused: "},
       {"a COMn link in a folder its group may write", false,
        [](LinkedPty& t) { ::chmod(t.rig.folder.path().c_str(), 0770); },
        "ie_BadId - Specified comport doesn't exist", "COM5 refused: "},
