@@ -33,6 +33,11 @@ const std::filesystem::path& FuzzFolder() {
     }
     return std::filesystem::path(pattern);
   }();
+  static const bool removedAtExit = std::atexit([] {
+                                      std::error_code ignored;
+                                      std::filesystem::remove_all(FuzzFolder(), ignored);
+                                    }) == 0;
+  (void)removedAtExit;
   return folder;
 }
 
