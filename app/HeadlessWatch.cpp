@@ -8,6 +8,7 @@ HeadlessWatch::HeadlessWatch(EventLoop& loop, TForm1& form, LineSink logLines)
   const StringList& lines = form_.CallLog->Lines();
   for (std::size_t i = 0; i < lines.Count(); ++i) logLines(lines[i]);
   form_.CallLog->onLineAdded = std::move(logLines);
+  form_.CallLog->setLineLimit(kLogLinesKept);
 }
 
 HeadlessWatch::~HeadlessWatch() {

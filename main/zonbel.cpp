@@ -64,6 +64,12 @@ int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
     zonbel::ui::Windows windows(program, loop, application);
     zonbel::StopSignals stopSignals(loop, [&] { program.Form1.Exit1Click(); });
     windows.showMainWindow();
+    loop.post(
+        [&] {
+          for (const std::string& refused : program.Refusals)
+            application.MessageBox(refused, application.Title(), zonbel::MessageIcon::Stop);
+        },
+        "settings refused");
     loop.exec();
   });
   return 0;
