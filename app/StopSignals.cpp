@@ -20,8 +20,8 @@ void onSignal(int signalNumber) {
 
 }  // namespace
 
-StopSignals::StopSignals(EventLoop& loop, std::function<void()> stop)
-    : loop_(loop), stop_(std::move(stop)) {
+StopSignals::StopSignals(EventLoop& loop, std::function<void()> stop, std::function<void()> reload)
+    : loop_(loop), stop_(std::move(stop)), reload_(std::move(reload)) {
   if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
   g_writeEnd = pipe_[1];
   notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
@@ -30,9 +30,12 @@ StopSignals::StopSignals(EventLoop& loop, std::function<void()> stop)
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
-  for (std::size_t i = 0; i < std::size(kSignals); ++i)
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    // No SA_RESTART for a stop: a call that would wait on goes back to the loop at once.
+    bool reloads = kSignals[i] == SIGHUP && reload_;
+    action.sa_flags = static_cast<int>(reloads ? SA_RESTART : SA_RESETHAND);
     ::sigaction(kSignals[i], &action, &previous_[i]);
+  }
 }
 
 StopSignals::~StopSignals() {
@@ -47,9 +50,13 @@ StopSignals::~StopSignals() {
 
 void StopSignals::arrived() {
   unsigned char bytes[16];
-  while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
-  }
-  loop_.dispatch(stop_);
+  bool stop = false, reload = false;
+  for (ssize_t n; (n = ::read(pipe_[0], bytes, sizeof bytes)) > 0;)
+    for (ssize_t i = 0; i < n; ++i) (bytes[i] == SIGHUP && reload_ ? reload : stop) = true;
+  if (stop)
+    loop_.dispatch(stop_);
+  else if (reload)
+    loop_.dispatch(reload_);
 }
 
 }  // namespace zonbel
