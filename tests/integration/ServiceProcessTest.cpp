@@ -170,6 +170,30 @@ TEST_F(ServiceProcessTest, SighupReadsChangedSettingsAndArmsWithThem) {
   EXPECT_EQ(program.endWith(SIGTERM), 0);
 }
 
+// SIGHUP during the page's dial: the dial goes on to its end (a reload then would abandon it
+// with a lone carriage return, as Exit does), and the settings are read after it.
+TEST_F(ServiceProcessTest, ADialUnderWayFinishesBeforeTheReload) {
+  writeSettings(1);
+  ModemSimProcess sim(loop, folder / "COM2", {"--dial", "ask"});
+  ASSERT_TRUE(sim.started());
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  QProcessEnvironment e = environment();
+  e.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+  ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM);
+  ASSERT_TRUE(notify.got("READY=1")) << program.err();
+  sim.command("ring");
+  ASSERT_TRUE(sim.waitForEvent("DIAL"));
+  ::kill(static_cast<pid_t>(program.pid()), SIGHUP);
+  ASSERT_TRUE(notify.got("RELOADING=1"));
+  sim.command("answer nocarrier");
+  ASSERT_TRUE(notify.got("READY=1", 2)) << program.err();
+  EXPECT_TRUE(program.errHas("settings read again"));
+  EXPECT_EQ(sim.count("CANCEL", ""), 0);
+  EXPECT_GE(sim.count("CMD", "AT"), 2);
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+}
+
 TEST_F(ServiceProcessTest, TheNotifySocketHearsReadyTheStatusLineAndTheWatchdog) {
   writeSettings(2);
   ModemSimProcess sim(loop, folder / "COM2", {});
