@@ -9,12 +9,28 @@ namespace zonbel {
 
 namespace {
 
-int g_writeEnd = -1;  // the one thing the handler touches
+// What the handlers touch.
+int g_writeEnd = -1;
+volatile sig_atomic_t g_hupReloads = 0;
+volatile sig_atomic_t g_firstStop = 0;
+
+// The stop's last resort: a program still running this long after the first stop signal is
+// held in a call that goes on waiting when a signal breaks in (one that Qt makes again at
+// once); it ends as that signal ends a program that does not catch it.
+void onStopOverdue(int) {
+  int stop = g_firstStop;
+  ::signal(stop, SIG_DFL);
+  ::raise(stop);
+}
 
 void onSignal(int signalNumber) {
   int saved = errno;
   unsigned char byte = static_cast<unsigned char>(signalNumber);
   [[maybe_unused]] ssize_t written = ::write(g_writeEnd, &byte, 1);
+  if (g_firstStop == 0 && !(signalNumber == SIGHUP && g_hupReloads)) {
+    g_firstStop = signalNumber;
+    ::alarm(StopSignals::kStopGraceSeconds);
+  }
   errno = saved;
 }
 
@@ -27,6 +43,11 @@ StopSignals::StopSignals(EventLoop& loop, std::function<void()> stop, std::funct
   notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                    [this] { arrived(); });
+  g_hupReloads = reload_ ? 1 : 0;
+  struct sigaction overdue {};
+  overdue.sa_handler = onStopOverdue;
+  sigemptyset(&overdue.sa_mask);
+  ::sigaction(SIGALRM, &overdue, &previousAlarm_);
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -42,7 +63,10 @@ StopSignals::~StopSignals() {
   if (pipe_[0] < 0) return;
   for (std::size_t i = 0; i < std::size(kSignals); ++i)
     ::sigaction(kSignals[i], &previous_[i], nullptr);
+  ::alarm(0);
+  ::sigaction(SIGALRM, &previousAlarm_, nullptr);
   g_writeEnd = -1;
+  g_firstStop = 0;
   notifier_.reset();
   ::close(pipe_[0]);
   ::close(pipe_[1]);

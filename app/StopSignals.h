@@ -5,7 +5,8 @@
 // closed and its lock removed by the same code as on Exit. A stop signal also breaks off a
 // system call that waits (a write to a full pipe, an open that blocks), so that the loop gets
 // to the stop at once; a second stop signal of the same kind ends the process straight away
-// (the handler is reset after the first).
+// (the handler is reset after the first). A program still running kStopGraceSeconds after the
+// first stop signal (held in a call that waits on whatever breaks in) ends by that signal.
 #include <QSocketNotifier>
 #include <csignal>
 #include <functional>
@@ -26,6 +27,7 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
 
   static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  static constexpr unsigned kStopGraceSeconds = 5;
 
  private:
   void arrived();
@@ -36,6 +38,7 @@ class StopSignals {
   int pipe_[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> notifier_;
   struct sigaction previous_[3] = {};
+  struct sigaction previousAlarm_ = {};
 };
 
 }  // namespace zonbel

@@ -258,5 +258,16 @@ TEST_F(ServiceProcessTest, AStopSignalEndsTheProgramWhileItsOutputIsStuck) {
   ::close(ends[1]);
 }
 
+// A zonbel.ini that is a FIFO holds the start-up in an open() that Qt makes again after any
+// signal: the first SIGTERM still ends the program, within the stop's grace time.
+TEST_F(ServiceProcessTest, AStopSignalEndsTheProgramWhereACallWaitsOnRegardless) {
+  writeSettings(1);
+  ASSERT_EQ(::mkfifo((folder / "zonbel.ini").c_str(), 0600), 0);
+  ProgramProcess program(loop, service(), environment(), ZONBELD_PROGRAM);
+  ASSERT_TRUE(WaitForState(loop, [&] { return CatchesSigterm(program.pid()); }));
+  ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+  EXPECT_NE(program.finish(), -2) << "still running";
+}
+
 }  // namespace
 }  // namespace zonbel::test
