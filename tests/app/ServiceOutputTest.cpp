@@ -12,6 +12,7 @@
 #include "app/RepeatedFailure.h"
 #include "app/SystemdNotify.h"
 #include "components/VirtualEventLoop.h"
+#include "tests/support/ProgramFixture.h"
 
 namespace zonbel::test {
 namespace {
@@ -96,6 +97,28 @@ TEST(JournalOutput, PrioritiesAndNoTimeTextOnlyWhenTheStreamIsTheJournal) {
                                 "zonbel: the modem answered ERROR to the init command\n");
   std::fclose(own);
   std::fclose(other);
+}
+
+// The headless program gives the main window a sink for its warnings, which the journal then
+// marks <4>: a refused init command goes there, not straight to standard error.
+class Warnings : public ProgramFixture {};
+
+TEST_F(Warnings, ARefusedInitCommandGoesToTheWarningSink) {
+  modem.otherReplies["AT+VCID=1"] = "\r\nERROR\r\n";
+  std::vector<std::string> warnings;
+  program = std::make_unique<Program>(MainWindowServices{
+      loop, *app, line, programWide, std::nullopt, {"AT+VCID=1", ""}, [&](const std::string& l) {
+        warnings.push_back(l);
+      }});
+  program->Form1.setActive(true);
+  testing::internal::CaptureStderr();
+  click(okButton());
+  ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
+  loop.runFor(Millis(1000));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "zonbel: the modem answered ERROR to the init command \"AT+VCID=1\"; "
+                          "watching goes on without it"}));
 }
 
 class QuietRetry : public ::testing::Test {
