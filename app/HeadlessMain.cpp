@@ -32,6 +32,8 @@ int RunHeadless(int argc, char** argv, const ProgramOptions& options) {
       ChooseConfigFolder(application.ExeName(), options.configDir, SystemConfigFolderProbe());
   if (std::optional<std::string> missing = NoSettingsLine(folder, options.program)) {
     outputs.err.write(Priority::Failure, *missing);
+    // `systemctl status` shows why the service ended.
+    if (ServiceManagerListens()) NotifyServiceManager("STATUS=" + *missing);
     return kNoSettingsExit;
   }
   loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });

@@ -106,10 +106,20 @@ TEST_F(ServiceProcessTest, WithoutSettingsNothingIsWatchedAndTheExitCodeIs78) {
     std::string name;
   } cases[] = {{ZONBELD_PROGRAM, service(), "zonbeld"},
                {ZONBEL_PROGRAM, service() << "--headless", "zonbel"}};
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  QProcessEnvironment managed = environment();
+  managed.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProgramProcess program(loop, c.arguments, environment(), c.program);
+    notify.messages.clear();
+    ProgramProcess program(loop, c.arguments, managed, c.program);
     EXPECT_EQ(program.finish(), 78);
+    // The service manager's status says it too, and the service is never ready.
+    ASSERT_TRUE(WaitFor(
+        loop, [&] { return !notify.messages.empty(); }, kDeadline));
+    EXPECT_EQ("STATUS=" + program.err(), notify.messages.back() + "\n");
+    EXPECT_EQ(notify.count("READY=1"), 0);
     EXPECT_EQ(program.err(), c.name + ": no " + dir + "ZONBEL.CFG, so the line is not watched; " +
                                  "make the settings with '" + c.name + " --config-dir " + dir +
                                  " --set number=PAGER message=999-Time port=N' (or in the " +
