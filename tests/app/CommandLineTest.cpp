@@ -59,6 +59,18 @@ TEST(CommandLine, TheSettingsCommandTakesRepeatedAndFollowingAssignments) {
   }
 }
 
+TEST(CommandLine, TheWindowlessProgramIsAlwaysHeadlessAndHasNoHeadlessOption) {
+  CommandLine plain = ParseCommandLine({"zonbeld", "--config-dir", "/x"}, ProgramKind::Daemon);
+  EXPECT_EQ(plain.action, Action::Run);
+  EXPECT_TRUE(plain.options.headless);
+  EXPECT_EQ(plain.options.program, ProgramKind::Daemon);
+  EXPECT_EQ(ParseCommandLine({"zonbeld", "--headless"}, ProgramKind::Daemon).action,
+            Action::Refuse);
+  std::string help = ParseCommandLine({"zonbeld", "--help"}, ProgramKind::Daemon).text;
+  EXPECT_EQ(help.rfind("Usage: zonbeld [options]", 0), 0u) << help;
+  EXPECT_EQ(help.find("--headless"), std::string::npos);
+}
+
 TEST(CommandLine, VersionHelpAndRefusalTexts) {
   EXPECT_EQ(ParseCommandLine({"zonbel", "--version"}).text, "zonbel 2.0");
   std::string help = ParseCommandLine({"zonbel", "--help"}).text;

@@ -141,6 +141,18 @@ TEST_F(ServiceProcessTest, WithoutSettingsNothingIsWatchedAndTheExitCodeIs78) {
   EXPECT_EQ(watching.endWith(SIGTERM), 0);
 }
 
+// A machine without a desktop needs no display library for it.
+TEST_F(ServiceProcessTest, TheWindowlessProgramLinksNoDisplayLibrary) {
+  QProcess ldd;
+  ldd.start("ldd", {ZONBELD_PROGRAM});
+  ASSERT_TRUE(ldd.waitForFinished(10000));
+  const std::string libraries = ldd.readAllStandardOutput().toStdString();
+  EXPECT_NE(libraries.find("libQt6SerialPort"), std::string::npos) << libraries;
+  for (const char* display : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libX11", "libxcb",
+                              "libGL", "libEGL", "libOpenGL", "libwayland"})
+    EXPECT_EQ(libraries.find(display), std::string::npos) << display;
+}
+
 TEST_F(ServiceProcessTest, PagesAfterARingAndSigtermAbandonsTheDial) {
   writeSettings(1);
   ModemSimProcess sim(loop, folder / "COM2", {"--dial", "ask"});
