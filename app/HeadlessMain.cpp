@@ -53,6 +53,7 @@ int RunHeadless(int argc, char** argv, const ProgramOptions& options) {
     run =
         std::make_unique<HeadlessRun>(loop, application, options, folder, outputs, notifier.get());
     loop.exec();
+    run.reset();  // the port closed while the signals are still caught
   });
   return 0;
 }
