@@ -10,6 +10,13 @@
 
 namespace zonbel {
 
+bool CallUnderWay(const TForm1& form) {
+  const WatchState& s = form.WatchStatus();
+  if (s.RingCount > 0 || s.BusyRetry || s.PageHeld || form.MinuteTimer.Enabled()) return true;
+  return s.phase != WatchPhase::Setup && s.phase != WatchPhase::WaitingForCall &&
+         s.phase != WatchPhase::ModemAway;
+}
+
 // One reading of the settings and everything that watches with it.
 struct HeadlessRun::Watcher {
   Watcher(HeadlessRun& run, const ExePathParts& folder)
@@ -92,18 +99,10 @@ void HeadlessRun::reload() {
         kReloadLook, true, [this] { tryReload(); }, "reload wait");
 }
 
-bool HeadlessRun::callUnderWay() const {
-  const TForm1& form = watcher_->program.Form1;
-  const WatchState& s = form.WatchStatus();
-  if (s.RingCount > 0 || s.BusyRetry || s.PageHeld || form.MinuteTimer.Enabled()) return true;
-  return s.phase != WatchPhase::Setup && s.phase != WatchPhase::WaitingForCall &&
-         s.phase != WatchPhase::ModemAway;
-}
-
 void HeadlessRun::tryReload() {
   if (!reloadWanted_ || loop_.quitRequested()) return;
   // Only from the loop itself: no handler of the watch that is made anew may be running.
-  if (QThread::currentThread()->loopLevel() != 1 || callUnderWay()) return;
+  if (QThread::currentThread()->loopLevel() != 1 || CallUnderWay(watcher_->program.Form1)) return;
   reloadWanted_ = false;
   loop_.stopTimer(reloadLook_);
   reloadLook_ = 0;

@@ -17,6 +17,13 @@
 
 namespace zonbel {
 
+class TForm1;
+
+// Whether the watch is in the middle of a call: rings being counted, a countdown (a busy
+// retry's too), the dial, its hang-up, or a page held for a lost modem. A reload waits for
+// its end.
+bool CallUnderWay(const TForm1& form);
+
 struct HeadlessOutputs {
   OutputStream out;  // the call log
   OutputStream err;  // failures, warnings, notices
@@ -42,7 +49,6 @@ class HeadlessRun {
   struct Watcher;
   void build();
   void tryReload();
-  bool callUnderWay() const;
   void afterOk(bool watching);
   void failureLine(std::string_view line);
 
