@@ -22,7 +22,9 @@ void HeadlessWatch::start() {
 
 void HeadlessWatch::confirm() {
   // A failure is shown (on standard error) by the dispatch point; then the retry is set.
+  if (beforeOk_) beforeOk_();
   loop_.dispatch([this] { form_.BitBtn2Click(); });
+  if (afterOk_) afterOk_(form_.Watching);
   if (!form_.Watching && !loop_.quitRequested()) retryLater();
 }
 

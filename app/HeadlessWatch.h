@@ -26,6 +26,11 @@ class HeadlessWatch {
 
   // The first OK, once the event loop runs.
   void start();
+  // Run around each OK: before it, and after it with whether the line is now watched.
+  void setAroundEachOk(std::function<void()> before, std::function<void(bool watching)> after) {
+    beforeOk_ = std::move(before);
+    afterOk_ = std::move(after);
+  }
 
  private:
   void confirm();
@@ -34,6 +39,8 @@ class HeadlessWatch {
   EventLoop& loop_;
   TForm1& form_;
   EventLoop::TimerId retry_ = 0;
+  std::function<void()> beforeOk_;
+  std::function<void(bool watching)> afterOk_;
 };
 
 }  // namespace zonbel

@@ -13,6 +13,7 @@
 #include "app/HeadlessMain.h"
 #include "app/OptInOptions.h"
 #include "app/Program.h"
+#include "app/SettingsMain.h"
 #include "app/StopSignals.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     case zonbel::CommandLine::Action::Refuse:
       std::fprintf(stderr, "zonbel: %s\nTry 'zonbel --help'.\n", command.text.c_str());
       return 1;
+    case zonbel::CommandLine::Action::Settings:
+      return zonbel::RunSettingsProgram(argc, argv, command.options);
     case zonbel::CommandLine::Action::Run:
       break;
   }
