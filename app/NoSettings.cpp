@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "settings/SettingsTrust.h"
+
 namespace zonbel {
 
 namespace {
@@ -26,6 +28,9 @@ std::optional<std::string> Unusable(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> SettingsFileProblem(const ExePathParts& folder) {
+  // A refused file is read as missing: watching on would dial the built-in number.
+  std::string refusal = ConfigFileRefusal(folder);
+  if (!refusal.empty()) return refusal;
   return Unusable(ConfigFilePath(folder));
 }
 

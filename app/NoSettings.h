@@ -12,7 +12,8 @@ namespace zonbel {
 
 constexpr int kNoSettingsExit = 78;  // EX_CONFIG: the service manager does not restart on it
 
-// Why `folder` gives no settings to watch with (no ZONBEL.CFG, none that can be read).
+// Why `folder` gives no settings to watch with (no ZONBEL.CFG, one the trust rule refuses,
+// none that can be read).
 std::optional<std::string> SettingsFileProblem(const ExePathParts& folder);
 
 // The line to print when `folder` holds no ZONBEL.CFG to read; nothing when it does.

@@ -1,6 +1,7 @@
 // The windowless program run by root on a settings folder that another user owns: the event
-// program its zonbel.ini names is not run, and the refusals are told on standard error and
-// in the log. The same folder owned by root runs it, as the measure of what "not run" means.
+// program its zonbel.ini names is not run, and the refusals are told on standard error. With
+// its ZONBEL.CFG refused too, the program has no settings and does not watch at all. The same
+// folder owned by root runs it, as the measure of what "not run" means.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -87,14 +88,21 @@ struct TrustProcess : ::testing::Test {
     fs::create_directory(settings);
     fs::create_directory(tools);
     ASSERT_EQ(::mkfifo((tools / "never").c_str(), 0600), 0);
-    // The event program stays until the watch ends, so that a run of it can be seen.
-    std::ofstream(tools / "event") << "#!/bin/sh\nexec cat " << (tools / "never").string() << "\n";
+    // The event program leaves a mark and stays until the watch ends, so that a run of it can
+    // be seen.
+    std::ofstream(tools / "event") << "#!/bin/sh\ntouch " << (tools / "ran").string()
+                                   << "\nexec cat " << (tools / "never").string() << "\n";
     ::chmod((tools / "event").c_str(), 0755);
     std::ofstream(settings / "zonbel.ini") << "OnEvent=" << (tools / "event").string() << "\n";
     fs::create_symlink(settings / "no-modem", settings / "COM2");
+    QProcess make;
+    make.start(ZONBELD_PROGRAM,
+               {"--config-dir", QString::fromStdString(settings.string()), "--set", "port=2"});
+    ASSERT_TRUE(make.waitForFinished(10000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
   }
   void ownSettingsBy(uid_t owner) {
-    for (const fs::path& path : {settings, settings / "zonbel.ini"})
+    for (const fs::path& path : {settings, settings / "zonbel.ini", settings / "ZONBEL.CFG"})
       ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
     ASSERT_EQ(::lchown((settings / "COM2").c_str(), owner, owner), 0);
   }
@@ -109,14 +117,29 @@ TEST_F(TrustProcess, RootDoesNotRunTheEventProgramOfAFolderAnotherUserOwns) {
   Zonbeld zonbeld(loop, settings);
   const std::string why = settings.string() + " is owned by user " + std::to_string(NobodyUid()) +
                           ", neither you nor root\n";
+  // A refused ZONBEL.CFG is no settings: the program says so and ends without watching.
+  ASSERT_TRUE(zonbeld.errHas("so the line is not watched")) << zonbeld.err;
+  ASSERT_TRUE(zonbeld.process.waitForFinished(5000));
+  EXPECT_EQ(zonbeld.process.exitCode(), 78);
+  EXPECT_FALSE(fs::exists(tools / "ran"));
+  EXPECT_NE(zonbeld.err.find("zonbeld: ZONBEL.CFG refused (read as missing, never written): " +
+                             why.substr(0, why.size() - 1) + ", so the line is not watched"),
+            std::string::npos)
+      << zonbeld.err;
+}
+
+TEST_F(TrustProcess, RootDoesNotRunTheEventProgramOfAZonbelIniAnotherUserOwns) {
+  ownSettingsBy(0);
+  ASSERT_EQ(::chown((settings / "zonbel.ini").c_str(), NobodyUid(), NobodyUid()), 0);
+  Zonbeld zonbeld(loop, settings);
   ASSERT_TRUE(zonbeld.errHas("ie_BadId - Specified comport doesn't exist.\n")) << zonbeld.err;
   EXPECT_EQ(ChildrenOf(zonbeld.process.processId()), 0);
-  EXPECT_NE(zonbeld.err.find("zonbel.ini refused (ignored): " + why), std::string::npos);
-  EXPECT_NE(zonbeld.err.find("ZONBEL.CFG refused (read as missing, never written): " + why),
-            std::string::npos);
-  EXPECT_NE(zonbeld.err.find("COM2 refused: " + why), std::string::npos);
+  EXPECT_FALSE(fs::exists(tools / "ran"));
+  const std::string why = (settings / "zonbel.ini").string() + " is owned by user " +
+                          std::to_string(NobodyUid()) + ", neither you nor root\n";
+  EXPECT_NE(zonbeld.err.find("zonbel.ini refused (ignored): " + why), std::string::npos)
+      << zonbeld.err;
   EXPECT_TRUE(zonbeld.outHas("zonbel.ini Refused, Others Could Change It\n")) << zonbeld.out;
-  EXPECT_FALSE(fs::exists(settings / "ZONBEL.CFG"));
 }
 
 TEST_F(TrustProcess, TheSameFolderOwnedByRootRunsIt) {
