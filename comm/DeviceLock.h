@@ -26,7 +26,9 @@ std::vector<std::filesystem::path> LockFolders();
 // Whether another process, still running, holds `devicePath` (this process counts too: its
 // own second opening is refused as well). A lock whose owner is gone is removed, so that the
 // opening takes it over. A lock whose text names no owner counts as held: it may be one that
-// another program is writing at this very moment.
+// another program is writing at this very moment. Whatever stands under the lock's name and
+// is no regular file (a FIFO, a link, a device, a folder), and a lock that cannot be read,
+// count as held too; none of them can make the look block.
 bool DeviceHeldElsewhere(const std::string& devicePath,
                          const std::vector<std::filesystem::path>& lockFolders = LockFolders());
 

@@ -1,8 +1,13 @@
 // Lock files of serial devices: their names, their owners, and which of them hold a device.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -83,6 +88,56 @@ TEST_F(LockFolder, AQtLockWhoseNumberNowBelongsToAnotherProgramIsStale) {
   writeLock(std::to_string(::getpid()) + "\n" + fs::read_symlink("/proc/self/exe").string() +
             "\nhost\n");
   EXPECT_TRUE(held());
+}
+
+// Anyone may put anything in the lock folder under a device's lock name. What is no regular
+// file is looked at without blocking, without following a link, and counts as held; what it
+// may lead to stays as it is.
+TEST_F(LockFolder, WhatIsNoRegularFileHoldsTheDevice) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& lock, const fs::path& elsewhere)> make;
+  } cases[] = {
+      {"a FIFO", [](const fs::path& lock, const fs::path&) { ::mkfifo(lock.c_str(), 0644); }},
+      {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+      {"a link to a stale lock",
+       [](const fs::path& lock, const fs::path& elsewhere) {
+         std::ofstream(elsewhere) << test::EndedProcessId() << "\n";
+         fs::create_symlink(elsewhere, lock);
+       }},
+      {"a link to nothing", [](const fs::path& lock,
+                               const fs::path& elsewhere) { fs::create_symlink(elsewhere, lock); }},
+  };
+  for (const auto& c : cases) {
+    test::TempDir other;
+    const fs::path elsewhere = other.path() / "target";
+    c.make(lockFile(), elsewhere);
+    EXPECT_TRUE(held()) << c.what;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(lockFile()))) << c.what;
+    EXPECT_EQ(fs::exists(elsewhere), std::string(c.what) == "a link to a stale lock") << c.what;
+    fs::remove(lockFile());
+  }
+}
+
+// A lock this user may not read holds the device, even one whose owner has ended: its text
+// cannot be known. Looked at by a user for whom its mode means something (root reads all).
+TEST_F(LockFolder, ALockThatCannotBeReadHoldsTheDevice) {
+  writeLock(std::to_string(test::EndedProcessId()) + "\n");
+  ::chmod(lockFile().c_str(), 0);
+  ::chmod(folder.path().c_str(), 0755);
+  pid_t child = ::fork();
+  if (child == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 &&
+        (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+      ::_exit(3);
+    ::_exit(held() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(fs::exists(lockFile()));
 }
 
 TEST_F(LockFolder, EveryFolderIsLookedIn) {

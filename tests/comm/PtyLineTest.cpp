@@ -1,5 +1,6 @@
 // The real serial line and the modem over a pseudo-terminal that the test plays, in real time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QProcess>
 #include <cstdio>
@@ -8,12 +9,11 @@
 #include <sstream>
 
 #include "comm/DeviceLock.h"
-#include "tests/comm/OtherProcess.h"
-
 #include "tests/comm/ModemRig.h"
-#include "tests/support/ProcessUsage.h"
+#include "tests/comm/OtherProcess.h"
 #include "tests/comm/PtyRig.h"
 #include "tests/comm/TestPty.h"
+#include "tests/support/ProcessUsage.h"
 
 namespace zonbel::test {
 namespace {
@@ -165,6 +165,17 @@ TEST_F(PtyLine, AStaleLockOfAnEndedProgramIsTakenOver) {
   EXPECT_EQ(LockOwner(lock.text()), ::getpid());
   rig.port.setOpen(false);
   EXPECT_FALSE(lock.exists());
+}
+
+// Anyone may make a FIFO under the device's lock name: the opening neither blocks on it nor
+// takes the device, and opens once the FIFO is gone.
+TEST_F(PtyLine, AFifoInPlaceOfTheLockIsALockHeldElsewhere) {
+  SystemLock lock(pty.slavePath());
+  ASSERT_EQ(::mkfifo(lock.file.c_str(), 0666), 0);
+  EXPECT_EQ(rig.openFailure(), "ie_Open - device already open");
+  EXPECT_FALSE(rig.port.Open());
+  std::filesystem::remove(lock.file);
+  EXPECT_EQ(rig.openFailure(), "");
 }
 
 TEST_F(PtyLine, TwoLinksToOneDeviceShareOneLock) {
