@@ -1,19 +1,32 @@
 #pragma once
 // Start-up: the three windows, made in order, the main window's creation handler run through
 // the dispatch point so that a failure in it is shown and the window stays up.
+#include <string>
+
 #include "app/OtherWindows.h"
 #include "app/TForm1.h"
 
 namespace zonbel {
 
 struct Program {
-  explicit Program(const MainWindowServices& services) : Form1(services) {
+  explicit Program(const MainWindowServices& services) : Form1(services), line_(services.line) {
+    // The lock that an opening took over was some other program's: the log says so.
+    line_.onStaleLockTakenOver = [this](int comNumber) {
+      Form1.AddLogEntry("Stale Lock Taken Over On COM" + std::to_string(comNumber));
+    };
     services.loop.dispatch([this] { Form1.FormCreate(); });
     Form1.setOtherWindows(&Form2, &AboutBox);
   }
+  ~Program() { line_.onStaleLockTakenOver = nullptr; }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
   TForm1 Form1;
   TForm2 Form2;
   TAboutBox AboutBox;
+
+ private:
+  SerialLine& line_;
 };
 
 }  // namespace zonbel

@@ -79,6 +79,7 @@ bool OwnerRuns(long pid, const std::string& program) {
 struct FoundLock {
   enum class Kind { None, CountsAsHeld, Text } kind = Kind::None;
   std::string text;
+  std::time_t modified = 0;
 };
 
 // Closes a file descriptor when it goes out of scope.
@@ -110,19 +111,32 @@ FoundLock ReadLock(const std::filesystem::path& file) {
   const ssize_t got = ::read(fd, text.data(), text.size());
   if (got < 0) return {FoundLock::Kind::CountsAsHeld, {}};
   text.resize(static_cast<std::size_t>(got));
-  return {FoundLock::Kind::Text, std::move(text)};
+  return {FoundLock::Kind::Text, std::move(text), info.st_mtime};
+}
+
+// A clock set back makes a lock look as if written in the future; only one written within the
+// last moments, by either clock, may still be being written.
+bool BeingWritten(std::time_t modified, std::time_t now) {
+  return modified > now - kLockBeingWritten && modified < now + kLockBeingWritten;
+}
+
+// Removes a stale lock so that the opening takes the device over; false when it stays.
+bool TakeOver(const std::filesystem::path& file, const LockLook& look) {
+  std::error_code error;
+  const bool removed = std::filesystem::remove(file, error);
+  if (error) return false;
+  if (removed && look.takenOver) look.takenOver(file);
+  return true;
 }
 
 // Whether the lock `file` (when there is one) holds the device; a stale one is removed.
-bool LockHolds(const std::filesystem::path& file) {
+bool LockHolds(const std::filesystem::path& file, const LockLook& look) {
   FoundLock lock = ReadLock(file);
   if (lock.kind != FoundLock::Kind::Text) return lock.kind == FoundLock::Kind::CountsAsHeld;
   std::optional<long> owner = LockOwner(lock.text);
-  if (!owner) return true;
-  if (OwnerRuns(*owner, LockProgram(lock.text))) return true;
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  return false;
+  if (!owner && BeingWritten(lock.modified, look.now)) return true;
+  if (owner && OwnerRuns(*owner, LockProgram(lock.text))) return true;
+  return !TakeOver(file, look);
 }
 
 }  // namespace
@@ -151,11 +165,12 @@ std::vector<std::filesystem::path> LockFolders() {
   return folders;
 }
 
-bool DeviceHeldElsewhere(const std::string& devicePath,
+bool DeviceHeldElsewhere(const std::string& devicePath, const LockLook& look,
                          const std::vector<std::filesystem::path>& lockFolders) {
   std::string name = LockFileName(devicePath);
-  return std::any_of(lockFolders.begin(), lockFolders.end(),
-                     [&](const std::filesystem::path& folder) { return LockHolds(folder / name); });
+  return std::any_of(
+      lockFolders.begin(), lockFolders.end(),
+      [&](const std::filesystem::path& folder) { return LockHolds(folder / name, look); });
 }
 
 }  // namespace zonbel

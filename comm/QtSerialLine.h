@@ -9,9 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "components/Lifetime.h"
+#include "comm/DeviceLock.h"
 #include "comm/SerialLine.h"
 #include "components/EventLoop.h"
+#include "components/Lifetime.h"
 
 namespace zonbel {
 
@@ -34,7 +35,7 @@ class QtSerialLine final : public SerialLine {
 
  private:
   // One attempt at opening `device`: empty when it opened, else the failure's text.
-  std::string tryOpen(const std::string& device);
+  std::string tryOpen(const std::string& device, const LockLook& lockLook);
   void applySettings();
   void raiseControlLines();
   void discardWaitingInput();

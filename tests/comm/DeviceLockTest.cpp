@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "comm/DeviceLock.h"
 #include "tests/comm/OtherProcess.h"
@@ -52,7 +54,19 @@ struct LockFolder : ::testing::Test {
     std::ofstream(lockFile(), std::ios::binary) << text;
   }
   fs::path lockFile() const { return folder.path() / "LCK..ttyACM0"; }
-  bool held() { return DeviceHeldElsewhere("/dev/ttyACM0", {folder.path()}); }
+  bool held() { return heldAt(std::time(nullptr)); }
+  // Looked at `now`, with every lock taken over noted.
+  bool heldAt(std::time_t now) {
+    const LockLook look{now, [this](const fs::path& lock) { takenOver.push_back(lock); }};
+    return DeviceHeldElsewhere("/dev/ttyACM0", look, {folder.path()});
+  }
+  std::time_t lockWritten() const {
+    struct stat info {};
+    ::stat(lockFile().c_str(), &info);
+    return info.st_mtime;
+  }
+
+  std::vector<fs::path> takenOver;
 
   test::TempDir folder;
 };
@@ -74,12 +88,35 @@ TEST_F(LockFolder, AnEndedOwnersLockIsRemoved) {
   writeLock("      " + std::to_string(test::EndedProcessId()) + "\n");
   EXPECT_FALSE(held());
   EXPECT_FALSE(fs::exists(lockFile()));
+  EXPECT_EQ(takenOver, std::vector<fs::path>{lockFile()});
 }
 
 TEST_F(LockFolder, ALockWithNoOwnerInItHoldsTheDevice) {
   writeLock("");
   EXPECT_TRUE(held());
   EXPECT_TRUE(fs::exists(lockFile()));
+}
+
+// A lock that names no owner (what a crash or a power cut leaves, or one another program is
+// writing right now) holds while it is young by the clock, and is taken over once it is old.
+TEST_F(LockFolder, ALockWithNoOwnerIsTakenOverOnceItIsOld) {
+  struct Case {
+    const char* text;
+    long age;  // seconds between its writing and the look, by the wall clock
+    bool held;
+  } cases[] = {
+      {"", 0, true},           {"", 9, true},     {"", 10, false},
+      {"", 3600, false},       {"    ", 5, true}, {"\x01\x02garbage", 11, false},
+      {"      \n", 30, false}, {"", -9, true},  // a clock set back a little
+      {"", -3600, false},                       // one set back far
+  };
+  for (const auto& c : cases) {
+    writeLock(c.text);
+    takenOver.clear();
+    EXPECT_EQ(heldAt(lockWritten() + c.age), c.held) << '"' << c.text << "\" " << c.age << " s";
+    EXPECT_EQ(fs::exists(lockFile()), c.held) << '"' << c.text << "\" " << c.age << " s";
+    EXPECT_EQ(takenOver, c.held ? std::vector<fs::path>{} : std::vector<fs::path>{lockFile()});
+  }
 }
 
 TEST_F(LockFolder, AQtLockWhoseNumberNowBelongsToAnotherProgramIsStale) {
@@ -144,7 +181,8 @@ TEST_F(LockFolder, EveryFolderIsLookedIn) {
   test::TempDir second;
   test::OtherProcess other;
   std::ofstream(second.path() / "LCK..ttyACM0") << other.pid() << "\n";
-  EXPECT_TRUE(DeviceHeldElsewhere("/dev/ttyACM0", {folder.path(), second.path()}));
+  EXPECT_TRUE(
+      DeviceHeldElsewhere("/dev/ttyACM0", {std::time(nullptr)}, {folder.path(), second.path()}));
 }
 
 }  // namespace
