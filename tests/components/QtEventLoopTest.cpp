@@ -146,14 +146,14 @@ TEST(QtEventLoop, AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait) {
 struct WaitKind {
   const char* name;
   void (*wait)(QtEventLoop& loop, const bool& over);
-  void (*endAfter)(QtEventLoop& loop, Millis span, bool& over);
+  void (*endAfter)(QtEventLoop& loop, QObject& scope, Millis span, bool& over);
 };
 
 std::ostream& operator<<(std::ostream& out, const WaitKind& kind) { return out << kind.name; }
 
 const WaitKind kWaitKinds[] = {
     {"own wait", [](QtEventLoop& loop, const bool& over) { loop.runUntil([&] { return over; }); },
-     [](QtEventLoop& loop, Millis span, bool& over) {
+     [](QtEventLoop& loop, QObject&, Millis span, bool& over) {
        loop.startTimer(span, false, [&over] { over = true; });
      }},
     {"Qt exec",
@@ -166,8 +166,8 @@ const WaitKind kWaitKinds[] = {
        look.start(1);
        nested.exec();
      },
-     [](QtEventLoop&, Millis span, bool& over) {
-       QTimer::singleShot(static_cast<int>(span.count()), [&over] { over = true; });
+     [](QtEventLoop&, QObject& scope, Millis span, bool& over) {
+       QTimer::singleShot(static_cast<int>(span.count()), &scope, [&over] { over = true; });
      }},
 };
 
@@ -180,7 +180,8 @@ class NestedWait : public ::testing::TestWithParam<WaitKind> {
       GetParam().wait(loop, over);
       waited = true;
     });
-    QTimer::singleShot(30, [&loop = loop, inside = std::move(inside)] { loop.dispatch(inside); });
+    QTimer::singleShot(30, &scope,
+                       [&loop = loop, inside = std::move(inside)] { loop.dispatch(inside); });
     ASSERT_TRUE(loop.runUntil([&] { return waited; }));
   }
   void startMeasuredTimer() {
@@ -194,6 +195,7 @@ class NestedWait : public ::testing::TestWithParam<WaitKind> {
   QtEventLoop loop;
   bool over = false, waited = false;
   Millis started{}, fired{};
+  QObject scope;  // the test's own Qt timers end with it
 };
 
 TEST_P(NestedWait, AHandlerWithoutAMomentInsideItCountsFromNow) {
@@ -227,7 +229,7 @@ TEST_P(NestedWait, ATimersHandlerInsideItCountsFromItsDueTime) {
 TEST_P(NestedWait, TheHandlerThatWaitedCountsFromTheEndOfTheWait) {
   Millis waitOver{};
   loop.startTimer(Millis(1), false, [&] {
-    GetParam().endAfter(loop, Millis(30), over);
+    GetParam().endAfter(loop, scope, Millis(30), over);
     GetParam().wait(loop, over);
     waitOver = loop.now();
     over = false;
