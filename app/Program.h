@@ -12,16 +12,27 @@
 namespace zonbel {
 
 struct Program {
-  explicit Program(const MainWindowServices& services) : Form1(services) {
+  explicit Program(const MainWindowServices& services) : Form1(services), line_(services.line) {
+    // The lock that an opening took over was some other program's: the log says so.
+    line_.onStaleLockTakenOver = [this](int comNumber) {
+      Form1.AddLogEntry("Stale Lock Taken Over On COM" + std::to_string(comNumber));
+    };
     services.loop.dispatch([this] { Form1.FormCreate(); });
     Refusals = ReportSettingsRefusals(Form1);
     Form1.setOtherWindows(&Form2, &AboutBox);
   }
+  ~Program() { line_.onStaleLockTakenOver = nullptr; }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
   TForm1 Form1;
   TForm2 Form2;
   TAboutBox AboutBox;
   // The refusals told at start-up, for the desktop's boxes.
   std::vector<std::string> Refusals;
+
+ private:
+  SerialLine& line_;
 };
 
 }  // namespace zonbel

@@ -1,6 +1,8 @@
 #include "comm/DeviceLock.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,9 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 namespace zonbel {
 
@@ -73,26 +75,68 @@ bool OwnerRuns(long pid, const std::string& program) {
   return running.empty() || running == std::filesystem::path(program).filename().string();
 }
 
-std::optional<std::string> ReadLock(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+// What stands in a lock folder under a device's lock name.
+struct FoundLock {
+  enum class Kind { None, CountsAsHeld, Text } kind = Kind::None;
   std::string text;
-  text.resize(kLongestLock);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return text;
+  std::time_t modified = 0;
+};
+
+// Closes a file descriptor when it goes out of scope.
+struct FdCloser {
+  explicit FdCloser(int open) : fd(open) {}
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+  ~FdCloser() { ::close(fd); }
+  int fd;
+};
+
+bool IsAbsence(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Anyone may make files in the lock folder: whatever stands there is looked at without
+// blocking (a FIFO), without following a link and without taking a terminal as this program's
+// own. Only a regular file that can be read can be a lock this program may judge; anything
+// else counts as held.
+FoundLock ReadLock(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0)
+    return {IsAbsence(errno) ? FoundLock::Kind::None : FoundLock::Kind::CountsAsHeld, {}};
+  if (!S_ISREG(info.st_mode)) return {FoundLock::Kind::CountsAsHeld, {}};
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {IsAbsence(errno) ? FoundLock::Kind::None : FoundLock::Kind::CountsAsHeld, {}};
+  const FdCloser closer(fd);
+  // It may have been put in place of the file looked at a moment ago.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {FoundLock::Kind::CountsAsHeld, {}};
+  std::string text(kLongestLock, '\0');
+  const ssize_t got = ::read(fd, text.data(), text.size());
+  if (got < 0) return {FoundLock::Kind::CountsAsHeld, {}};
+  text.resize(static_cast<std::size_t>(got));
+  return {FoundLock::Kind::Text, std::move(text), info.st_mtime};
+}
+
+// A clock set back makes a lock look as if written in the future; only one written within the
+// last moments, by either clock, may still be being written.
+bool BeingWritten(std::time_t modified, std::time_t now) {
+  return modified > now - kLockBeingWritten && modified < now + kLockBeingWritten;
+}
+
+// Removes a stale lock so that the opening takes the device over; false when it stays.
+bool TakeOver(const std::filesystem::path& file, const LockLook& look) {
+  std::error_code error;
+  const bool removed = std::filesystem::remove(file, error);
+  if (error) return false;
+  if (removed && look.takenOver) look.takenOver(file);
+  return true;
 }
 
 // Whether the lock `file` (when there is one) holds the device; a stale one is removed.
-bool LockHolds(const std::filesystem::path& file) {
-  std::optional<std::string> text = ReadLock(file);
-  if (!text) return false;
-  std::optional<long> owner = LockOwner(*text);
-  if (!owner) return true;
-  if (OwnerRuns(*owner, LockProgram(*text))) return true;
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  return false;
+bool LockHolds(const std::filesystem::path& file, const LockLook& look) {
+  FoundLock lock = ReadLock(file);
+  if (lock.kind != FoundLock::Kind::Text) return lock.kind == FoundLock::Kind::CountsAsHeld;
+  std::optional<long> owner = LockOwner(lock.text);
+  if (!owner && BeingWritten(lock.modified, look.now)) return true;
+  if (owner && OwnerRuns(*owner, LockProgram(lock.text))) return true;
+  return !TakeOver(file, look);
 }
 
 }  // namespace
@@ -121,11 +165,12 @@ std::vector<std::filesystem::path> LockFolders() {
   return folders;
 }
 
-bool DeviceHeldElsewhere(const std::string& devicePath,
+bool DeviceHeldElsewhere(const std::string& devicePath, const LockLook& look,
                          const std::vector<std::filesystem::path>& lockFolders) {
   std::string name = LockFileName(devicePath);
-  return std::any_of(lockFolders.begin(), lockFolders.end(),
-                     [&](const std::filesystem::path& folder) { return LockHolds(folder / name); });
+  return std::any_of(
+      lockFolders.begin(), lockFolders.end(),
+      [&](const std::filesystem::path& folder) { return LockHolds(folder / name, look); });
 }
 
 }  // namespace zonbel

@@ -4,7 +4,9 @@
 // it takes over a lock whose text is not in its own format (the "      1234" of minicom and
 // lockdev) even while that program runs, and a root process opening the device under another
 // name is not refused at all. So the line reads the lock itself before it opens a device.
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +25,24 @@ std::optional<long> LockOwner(std::string_view lockText);
 // The folders where serial programs keep their lock files (/var/lock, /run/lock).
 std::vector<std::filesystem::path> LockFolders();
 
+// A lock whose text names no owner counts as held while it is this young: another program may
+// be writing it at this very moment. Older, it is what a crash or a power cut left behind.
+inline constexpr std::time_t kLockBeingWritten = 10;  // seconds
+
+// How locks are looked at: the wall clock that a lock's modification time is held against,
+// and who hears of each stale lock removed so that the opening takes the device over.
+struct LockLook {
+  std::time_t now;
+  std::function<void(const std::filesystem::path& lockFile)> takenOver = {};
+};
+
 // Whether another process, still running, holds `devicePath` (this process counts too: its
 // own second opening is refused as well). A lock whose owner is gone is removed, so that the
-// opening takes it over. A lock whose text names no owner counts as held: it may be one that
-// another program is writing at this very moment.
-bool DeviceHeldElsewhere(const std::string& devicePath,
+// opening takes it over; so is one that names no owner once it is `kLockBeingWritten` old
+// (empty, half-written, garbage). A lock that cannot be removed holds. Whatever stands under
+// the lock's name and is no regular file (a FIFO, a link, a device, a folder), and a lock that
+// cannot be read, count as held too; none of them can make the look block.
+bool DeviceHeldElsewhere(const std::string& devicePath, const LockLook& look,
                          const std::vector<std::filesystem::path>& lockFolders = LockFolders());
 
 }  // namespace zonbel

@@ -54,8 +54,11 @@ void QtSerialLine::open(int comNumber) {
   // A program that closes a device lets go of the device a moment before it removes its lock,
   // and a pseudo-terminal's number is given out again at once: a lock found held is looked at
   // again a few times, a few milliseconds apart, before the opening is refused.
+  const LockLook lockLook{loop_.wallTime(), [this, comNumber](const std::filesystem::path&) {
+                            if (onStaleLockTakenOver) onStaleLockTakenOver(comNumber);
+                          }};
   for (int look = 1;; ++look) {
-    std::string failure = tryOpen(device);
+    std::string failure = tryOpen(device, lockLook);
     if (failure.empty()) break;
     if (failure != PortFailures::AlreadyOpen || look == kLooksAtAHeldLock)
       throw ProgramError(failure);
@@ -71,8 +74,8 @@ void QtSerialLine::refuseWith(const std::string& reason, const char* failure) {
   throw ProgramError(failure);
 }
 
-std::string QtSerialLine::tryOpen(const std::string& device) {
-  if (DeviceHeldElsewhere(device)) return PortFailures::AlreadyOpen;
+std::string QtSerialLine::tryOpen(const std::string& device, const LockLook& lockLook) {
+  if (DeviceHeldElsewhere(device, lockLook)) return PortFailures::AlreadyOpen;
   port_->setPortName(QString::fromStdString(device));
   applySettings();
   if (port_->open(QIODevice::ReadWrite))

@@ -10,9 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "components/Lifetime.h"
+#include "comm/DeviceLock.h"
 #include "comm/SerialLine.h"
 #include "components/EventLoop.h"
+#include "components/Lifetime.h"
 
 namespace zonbel {
 
@@ -35,7 +36,7 @@ class QtSerialLine final : public SerialLine {
 
  private:
   // One attempt at opening `device`: empty when it opened, else the failure's text.
-  std::string tryOpen(const std::string& device);
+  std::string tryOpen(const std::string& device, const LockLook& lockLook);
   // Says `reason`, when there is one, on standard error and fails with `failure`.
   static void refuseWith(const std::string& reason, const char* failure);
   // Closes a device found, once open, to belong to another user while running as root.

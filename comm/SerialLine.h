@@ -29,6 +29,9 @@ class SerialLine {
   // The far end went away (modem unplugged): the line has closed itself already; the text
   // says why. Delivered once, through the dispatch point.
   std::function<void(const std::string&)> onLost;
+  // An opening of port `comNumber` found the device's lock left behind (its owner ended, or
+  // nobody finished writing it) and removed it to take the device over. Called within open().
+  std::function<void(int comNumber)> onStaleLockTakenOver;
 };
 
 }  // namespace zonbel

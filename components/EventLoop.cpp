@@ -7,6 +7,7 @@
 namespace zonbel {
 
 void EventLoop::dispatch(const Callback& handler) noexcept {
+  beforeDispatch();
   try {
     handler();
   } catch (const SilentAbort&) {

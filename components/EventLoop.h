@@ -28,6 +28,9 @@ class EventLoop {
   virtual std::tm localTime() const = 0;
 
   // Calls `callback` through the dispatch point after `interval`, once or every interval.
+  // The interval counts from the running handler's own moment (the due time of the timer that
+  // ran it, the moment a posted call was posted), else from now; inside a nested wait as
+  // anywhere else. No timer is due before it was started.
   virtual TimerId startTimer(Millis interval, bool repeating, Callback callback,
                              std::string label = {}) = 0;
   virtual void stopTimer(TimerId id) = 0;
@@ -49,6 +52,8 @@ class EventLoop {
   void setExceptionDisplay(ExceptionDisplay display) { exceptionDisplay_ = std::move(display); }
 
  protected:
+  // Called before each dispatched handler runs, so the loop knows which handler is running.
+  virtual void beforeDispatch() {}
   // Called after each dispatched handler, so a nested wait can see that it is over.
   virtual void afterDispatch() {}
 

@@ -3,16 +3,20 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zonbel {
 
@@ -60,28 +64,55 @@ std::tm QtEventLoop::localTime() const {
 EventLoop::TimerId QtEventLoop::startTimer(Millis interval, bool repeating, Callback callback,
                                            std::string) {
   TimerId id = nextId_++;
-  timers_[id] = Timer{startingPoint() + interval, interval, repeating, std::move(callback)};
+  // A handler that ran late by more than the interval gets its timer at once, never earlier.
+  const std::chrono::nanoseconds due = std::max(startingPoint() + interval, monotonicNow());
+  timers_[id] = Timer{due, interval, repeating, std::move(callback)};
   arm();
   return id;
 }
 
 std::chrono::nanoseconds QtEventLoop::startingPoint() const {
-  if (moments_.empty() || moments_.back() == kUnknown) return monotonicNow();
-  return moments_.back();
+  if (running_.empty() || running_.back().moment == kUnknown) return monotonicNow();
+  return running_.back().moment;
 }
 
 void QtEventLoop::dispatchAt(std::chrono::nanoseconds moment, const Callback& callback) {
-  moments_.push_back(moment);
-  dispatch(callback);  // noexcept: the moment is always taken off again
-  moments_.pop_back();
+  nextMoment_ = moment;
+  dispatch(callback);
+}
+
+void QtEventLoop::beforeDispatch() {
+  watchBlocking();
+  const int level = QThread::currentThread()->loopLevel();
+  // A handler dispatched from a deeper loop than the one running a handler runs in that
+  // handler's nested loop. A handler called straight from another (a widget's signal while the
+  // first one changes the widget) is part of it: its moment stays.
+  if (!running_.empty() && running_.back().loopLevel < level) nestedLoopRuns();
+  running_.push_back(Running{std::exchange(nextMoment_, kUnknown), level});
+}
+
+void QtEventLoop::watchBlocking() {
+  // A nested loop that goes to sleep is a wait, whether or not a handler of ours runs in it
+  // (a box that the user closes). Made with the first handler: the loop may be made before
+  // the Qt application that it runs on.
+  if (watchesBlocking_) return;
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  if (!dispatcher) return;
+  QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &context_,
+                   [this] { nestedLoopRuns(); });
+  watchesBlocking_ = true;
+}
+
+void QtEventLoop::nestedLoopRuns() {
+  for (Running& handler : running_) handler.moment = kUnknown;
 }
 
 void QtEventLoop::outputLeft() { movedOnToNow(); }
 
 void QtEventLoop::movedOnToNow() {
-  // A nested wait's own slot stays unknown: the next handler in it counts from its own now,
-  // not from the moment another one wrote or waited.
-  if (!moments_.empty() && moments_.back() != kUnknown) moments_.back() = monotonicNow();
+  // An unknown moment is now already, whenever it is asked for.
+  if (!running_.empty() && running_.back().moment != kUnknown)
+    running_.back().moment = monotonicNow();
 }
 
 void QtEventLoop::stopTimer(TimerId id) {
@@ -154,16 +185,15 @@ bool QtEventLoop::runUntil(const std::function<bool()>& done) {
   if (quitRequested_) return false;
   QEventLoop loop;
   waits_.push_back(NestedWait{&done, &loop});
-  moments_.push_back(kUnknown);  // what the nested loop handles brings its own moments
   loop.exec();
-  moments_.pop_back();
   waits_.pop_back();
   // The handler that waited goes on now, not at its event's moment.
-  movedOnToNow();
+  nestedLoopRuns();
   return done();
 }
 
 void QtEventLoop::afterDispatch() {
+  running_.pop_back();
   // Only the innermost wait can end now; an outer one is looked at when control returns.
   if (!waits_.empty() && (*waits_.back().done)()) waits_.back().loop->quit();
 }

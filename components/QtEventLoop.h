@@ -11,8 +11,11 @@
 // posted. A timer it starts counts from that moment, so in a chain of timers and posted calls
 // (a reply, a pause, a cancel, a pause, a countdown) the lateness of one wake-up does not add
 // to the next, and a handler that waits on the window system does not push its timers back.
-// Where the event's moment is unknown (serial data, input), after a nested wait and after
-// output has left (a time-out counts from the bytes), timers count from now.
+// Where the event's moment is unknown (serial data, input), after output has left (a time-out
+// counts from the bytes) and once the handler has waited in a nested loop, timers count from
+// now. Every handler has a moment of its own, whichever loop runs it: one that runs inside
+// another's nested loop (a message box, a modal window, a wait for the modem) never counts
+// from the moment of the handler that opened that loop. No timer is due before it starts.
 #include <QObject>
 #include <memory>
 #include <unordered_map>
@@ -49,6 +52,7 @@ class QtEventLoop final : public EventLoop {
   int exec();
 
  protected:
+  void beforeDispatch() override;
   void afterDispatch() override;
 
  private:
@@ -67,6 +71,10 @@ class QtEventLoop final : public EventLoop {
   std::chrono::nanoseconds startingPoint() const;
   // The running handler goes on from now (it wrote, or came back from a wait).
   void movedOnToNow();
+  // The handlers running below a nested loop that is running now have waited in it: they go
+  // on from now once it ends.
+  void nestedLoopRuns();
+  void watchBlocking();
   void dispatchAt(std::chrono::nanoseconds moment, const Callback& callback);
   // Sets the kernel timer to the earliest due time, or disarms it when no timer is on.
   void arm();
@@ -81,9 +89,17 @@ class QtEventLoop final : public EventLoop {
   TimerId nextId_ = 1;
   std::unordered_map<TimerId, Timer> timers_;
   std::vector<NestedWait> waits_;
-  // The moments of the handlers running, innermost last; kUnknown where it is not known.
+  // A running handler: its moment (kUnknown where it is not known) and the level of Qt's
+  // loop that runs it.
   static constexpr std::chrono::nanoseconds kUnknown{-1};
-  std::vector<std::chrono::nanoseconds> moments_;
+  struct Running {
+    std::chrono::nanoseconds moment;
+    int loopLevel;
+  };
+  std::vector<Running> running_;  // innermost last
+  // The moment of the handler about to be dispatched, when its event has one.
+  std::chrono::nanoseconds nextMoment_ = kUnknown;
+  bool watchesBlocking_ = false;
   bool quitRequested_ = false;
 };
 

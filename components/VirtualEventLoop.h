@@ -1,6 +1,8 @@
 #pragma once
 // The event loop in virtual time: deterministic, the clock jumps straight to the next due
-// event, so a test of a five-minute countdown runs in microseconds.
+// event, so a test of a five-minute countdown runs in microseconds. A handler takes no time,
+// so now is always the running handler's own moment, inside a nested wait too; a handler that
+// waited goes on at the time its wait ended.
 #include <map>
 #include <optional>
 #include <string>

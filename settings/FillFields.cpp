@@ -11,10 +11,9 @@ constexpr char kBlank = '_';
 }  // namespace
 
 std::string MaskTextOf(std::int32_t value, int places) {
-  std::string digits = std::to_string(value);
-  if (value < 0 || digits.size() > static_cast<std::size_t>(places))
-    return std::string(static_cast<std::size_t>(places), kBlank);
-  return digits;
+  const auto size = static_cast<std::size_t>(places);
+  if (value < 0) return std::string(size, kBlank);
+  return std::to_string(value).substr(0, size);
 }
 
 SettingsFieldTexts FieldTextsOf(const SettingsRecord& record) {

@@ -82,17 +82,17 @@ TEST_F(Confirm, AnInactiveWindowTakesTheEditOverAtItsNextActivation) {
   EXPECT_EQ(TextOf(saved().CfgNumber), "555-0100");
 }
 
-TEST_F(Confirm, AStoredTwelveRingsShowsBlankAndIsSavedAsAnEmptyField) {
+TEST_F(Confirm, AStoredTwelveRingsShowsAsOneAndIsSavedAsOne) {
   SettingsRecord stored = DefaultSettings();
   stored.CfgRings = 12;
   stored.CfgReserved1[0] = 0x77;
   SaveConfig(SplitExePath((folder / "zonbel").string()), stored);
   start();
-  EXPECT_EQ(form().RingsToTrigger.Text(), "_");
+  EXPECT_EQ(form().RingsToTrigger.Text(), "1");
   focus(form().RingsToTrigger);
   leaveTo(form().Minutes);
   click(form().BitBtn2);
-  EXPECT_EQ(saved().CfgRings, 0);
+  EXPECT_EQ(saved().CfgRings, 1);
   EXPECT_EQ(saved().CfgReserved1[0], 0x77);  // the reserved bytes go back as they came
 }
 

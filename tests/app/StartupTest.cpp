@@ -48,7 +48,7 @@ TEST_F(Startup, LeavesSetupModeWithOnlyTheAutoConfirmRunning) {
   EXPECT_EQ(program->Form2.ListBox1.Items().Count(), 0u);
 }
 
-TEST_F(Startup, StoredValuesAreFittedToTheirFieldsOrShownBlank) {
+TEST_F(Startup, StoredValuesAreCutToTheirFieldsAndNegativeOnesShownBlank) {
   SettingsRecord record = DefaultSettings();
   record.CfgRings = 10;  // more digits than the field has places
   record.CfgSeconds = 7;
@@ -57,7 +57,7 @@ TEST_F(Startup, StoredValuesAreFittedToTheirFieldsOrShownBlank) {
   SetText(record.CfgNumber, "555 0100 pager");
   store(record);
   start();
-  EXPECT_EQ(form().RingsToTrigger.Text(), "_");
+  EXPECT_EQ(form().RingsToTrigger.Text(), "1");
   EXPECT_EQ(form().Seconds.Text(), "7_");
   EXPECT_EQ(form().Minutes.Text(), "_");
   EXPECT_EQ(form().WhichCom.Text(), "_");

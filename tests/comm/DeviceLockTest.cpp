@@ -1,10 +1,17 @@
 // Lock files of serial devices: their names, their owners, and which of them hold a device.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "comm/DeviceLock.h"
 #include "tests/comm/OtherProcess.h"
@@ -47,7 +54,19 @@ struct LockFolder : ::testing::Test {
     std::ofstream(lockFile(), std::ios::binary) << text;
   }
   fs::path lockFile() const { return folder.path() / "LCK..ttyACM0"; }
-  bool held() { return DeviceHeldElsewhere("/dev/ttyACM0", {folder.path()}); }
+  bool held() { return heldAt(std::time(nullptr)); }
+  // Looked at `now`, with every lock taken over noted.
+  bool heldAt(std::time_t now) {
+    const LockLook look{now, [this](const fs::path& lock) { takenOver.push_back(lock); }};
+    return DeviceHeldElsewhere("/dev/ttyACM0", look, {folder.path()});
+  }
+  std::time_t lockWritten() const {
+    struct stat info {};
+    ::stat(lockFile().c_str(), &info);
+    return info.st_mtime;
+  }
+
+  std::vector<fs::path> takenOver;
 
   test::TempDir folder;
 };
@@ -69,12 +88,35 @@ TEST_F(LockFolder, AnEndedOwnersLockIsRemoved) {
   writeLock("      " + std::to_string(test::EndedProcessId()) + "\n");
   EXPECT_FALSE(held());
   EXPECT_FALSE(fs::exists(lockFile()));
+  EXPECT_EQ(takenOver, std::vector<fs::path>{lockFile()});
 }
 
 TEST_F(LockFolder, ALockWithNoOwnerInItHoldsTheDevice) {
   writeLock("");
   EXPECT_TRUE(held());
   EXPECT_TRUE(fs::exists(lockFile()));
+}
+
+// A lock that names no owner (what a crash or a power cut leaves, or one another program is
+// writing right now) holds while it is young by the clock, and is taken over once it is old.
+TEST_F(LockFolder, ALockWithNoOwnerIsTakenOverOnceItIsOld) {
+  struct Case {
+    const char* text;
+    long age;  // seconds between its writing and the look, by the wall clock
+    bool held;
+  } cases[] = {
+      {"", 0, true},           {"", 9, true},     {"", 10, false},
+      {"", 3600, false},       {"    ", 5, true}, {"\x01\x02garbage", 11, false},
+      {"      \n", 30, false}, {"", -9, true},  // a clock set back a little
+      {"", -3600, false},                       // one set back far
+  };
+  for (const auto& c : cases) {
+    writeLock(c.text);
+    takenOver.clear();
+    EXPECT_EQ(heldAt(lockWritten() + c.age), c.held) << '"' << c.text << "\" " << c.age << " s";
+    EXPECT_EQ(fs::exists(lockFile()), c.held) << '"' << c.text << "\" " << c.age << " s";
+    EXPECT_EQ(takenOver, c.held ? std::vector<fs::path>{} : std::vector<fs::path>{lockFile()});
+  }
 }
 
 TEST_F(LockFolder, AQtLockWhoseNumberNowBelongsToAnotherProgramIsStale) {
@@ -85,11 +127,62 @@ TEST_F(LockFolder, AQtLockWhoseNumberNowBelongsToAnotherProgramIsStale) {
   EXPECT_TRUE(held());
 }
 
+// Anyone may put anything in the lock folder under a device's lock name. What is no regular
+// file is looked at without blocking, without following a link, and counts as held; what it
+// may lead to stays as it is.
+TEST_F(LockFolder, WhatIsNoRegularFileHoldsTheDevice) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& lock, const fs::path& elsewhere)> make;
+  } cases[] = {
+      {"a FIFO", [](const fs::path& lock, const fs::path&) { ::mkfifo(lock.c_str(), 0644); }},
+      {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+      {"a link to a stale lock",
+       [](const fs::path& lock, const fs::path& elsewhere) {
+         std::ofstream(elsewhere) << test::EndedProcessId() << "\n";
+         fs::create_symlink(elsewhere, lock);
+       }},
+      {"a link to nothing", [](const fs::path& lock,
+                               const fs::path& elsewhere) { fs::create_symlink(elsewhere, lock); }},
+  };
+  for (const auto& c : cases) {
+    test::TempDir other;
+    const fs::path elsewhere = other.path() / "target";
+    c.make(lockFile(), elsewhere);
+    EXPECT_TRUE(held()) << c.what;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(lockFile()))) << c.what;
+    EXPECT_EQ(fs::exists(elsewhere), std::string(c.what) == "a link to a stale lock") << c.what;
+    fs::remove(lockFile());
+  }
+}
+
+// A lock this user may not read holds the device, even one whose owner has ended: its text
+// cannot be known. Looked at by a user for whom its mode means something (root reads all).
+TEST_F(LockFolder, ALockThatCannotBeReadHoldsTheDevice) {
+  writeLock(std::to_string(test::EndedProcessId()) + "\n");
+  ::chmod(lockFile().c_str(), 0);
+  ::chmod(folder.path().c_str(), 0755);
+  pid_t child = ::fork();
+  if (child == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 &&
+        (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+      ::_exit(3);
+    ::_exit(held() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(fs::exists(lockFile()));
+}
+
 TEST_F(LockFolder, EveryFolderIsLookedIn) {
   test::TempDir second;
   test::OtherProcess other;
   std::ofstream(second.path() / "LCK..ttyACM0") << other.pid() << "\n";
-  EXPECT_TRUE(DeviceHeldElsewhere("/dev/ttyACM0", {folder.path(), second.path()}));
+  EXPECT_TRUE(
+      DeviceHeldElsewhere("/dev/ttyACM0", {std::time(nullptr)}, {folder.path(), second.path()}));
 }
 
 }  // namespace

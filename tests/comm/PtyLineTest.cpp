@@ -170,6 +170,32 @@ TEST_F(PtyLine, AStaleLockOfAnEndedProgramIsTakenOver) {
   EXPECT_FALSE(lock.exists());
 }
 
+// Anyone may make a FIFO under the device's lock name: the opening neither blocks on it nor
+// takes the device, and opens once the FIFO is gone.
+TEST_F(PtyLine, AFifoInPlaceOfTheLockIsALockHeldElsewhere) {
+  SystemLock lock(pty.slavePath());
+  ASSERT_EQ(::mkfifo(lock.file.c_str(), 0666), 0);
+  EXPECT_EQ(rig.openFailure(), "ie_Open - device already open");
+  EXPECT_FALSE(rig.port.Open());
+  std::filesystem::remove(lock.file);
+  EXPECT_EQ(rig.openFailure(), "");
+}
+
+// What a crash or a power cut leaves: a lock nobody finished writing. While young it may be
+// another program's being written; once old it is taken over, and the line says so.
+TEST_F(PtyLine, ALockNobodyFinishedWritingIsTakenOverOnceItIsOld) {
+  SystemLock lock(pty.slavePath());
+  std::ofstream(lock.file) << "   ";
+  std::vector<int> tookOver;
+  rig.line.onStaleLockTakenOver = [&](int comNumber) { tookOver.push_back(comNumber); };
+  EXPECT_EQ(rig.openFailure(), "ie_Open - device already open");
+  EXPECT_TRUE(tookOver.empty());
+  std::filesystem::last_write_time(lock.file, std::filesystem::file_time_type::clock::now() - 11s);
+  EXPECT_EQ(rig.openFailure(), "");
+  EXPECT_EQ(tookOver, std::vector<int>{PtyRig::kPort});
+  EXPECT_EQ(LockOwner(lock.text()), ::getpid());
+}
+
 TEST_F(PtyLine, TwoLinksToOneDeviceShareOneLock) {
   rig.port.setOpen(true);
   TempDir otherFolder;

@@ -60,26 +60,29 @@ TEST(TakeOver, TextsBeyondTheRecordAreCutAndThenNoLongerCountAsChanges) {
   EXPECT_FALSE(TakeOverFields(fields, record));
 }
 
-TEST(TakeOver, AStoredNumberShowsAsItsDigitsOnlyWhenTheyFitTheField) {
+// A number longer than its field shows its leading digits, as the field cuts a longer text;
+// only a negative one shows blank.
+TEST(TakeOver, AStoredNumberShowsItsLeadingDigitsAndANegativeOneBlank) {
   struct Case {
     std::int32_t stored;
     int places;
     const char* shown;
   } cases[] = {
-      {0, 1, "0"},   {7, 2, "7"},   {15, 2, "15"},  {10, 1, "_"},
-      {-1, 1, "_"},  {-5, 2, "__"}, {100, 2, "__"}, {INT32_MIN, 1, "_"},
+      {0, 1, "0"},  {7, 2, "7"},    {15, 2, "15"}, {10, 1, "1"},
+      {12, 1, "1"}, {100, 2, "10"}, {99, 2, "99"}, {INT32_MAX, 2, "21"},
+      {-1, 1, "_"}, {-5, 2, "__"},  {-10, 1, "_"}, {INT32_MIN, 1, "_"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MaskTextOf(c.stored, c.places), c.shown) << c.stored << " in " << c.places;
 }
 
-TEST(TakeOver, AStoredTwelveRingsShownBlankIsTakenOverAsAnEmptyField) {
+TEST(TakeOver, AStoredTwelveRingsShownAsOneIsTakenOverAsOne) {
   SettingsRecord record = DefaultSettings();
   record.CfgRings = 12;
   SettingsFieldTexts fields = FieldTextsOf(record);
-  EXPECT_EQ(fields.rings, "_");
+  EXPECT_EQ(fields.rings, "1");
   EXPECT_TRUE(TakeOverFields(fields, record));
-  EXPECT_EQ(record.CfgRings, 0);
+  EXPECT_EQ(record.CfgRings, 1);
   EXPECT_FALSE(TakeOverFields(FieldTextsOf(record), record));
 }
 
