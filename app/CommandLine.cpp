@@ -55,6 +55,14 @@ std::vector<OptionEntry> OptionTable(ProgramKind kind) {
        [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
          if (p.isSet(opt)) o.onEvent = p.value(opt).toLocal8Bit().toStdString();
        }},
+      {QCommandLineOption("on-event-types",
+                          "Start the --on-event program only for these events, ids split at "
+                          "commas (caller,dialed; the README lists them all). Default: "
+                          "OnEventTypes in zonbel.ini, else every event.",
+                          "LIST"),
+       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
+         if (p.isSet(opt)) o.onEventTypes = p.value(opt).toStdString();
+       }},
   };
   if (kind == ProgramKind::Daemon) table.erase(table.begin());  // always headless
   return table;

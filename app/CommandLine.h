@@ -15,6 +15,8 @@ struct ProgramOptions {
   std::optional<std::string> modemInit;
   // Run for every call-log line; given empty, none (zonbel.ini's is not used).
   std::optional<std::string> onEvent;
+  // The event ids that start it, split at commas; given empty, every one.
+  std::optional<std::string> onEventTypes;
 };
 
 struct CommandLine {

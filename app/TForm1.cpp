@@ -22,11 +22,11 @@ TForm1::TForm1(const MainWindowServices& services)
       application(services.application),
       programWide(services.programWide),
       AutoOK(loop, "AutoOK", 60000, true),
-      events_(loop, services.optIns.onEvent,
+      events_(loop, {services.optIns.onEvent, services.optIns.onEventTypes},
               {[this](const std::string& message) {
                  if (CallLog) CallLog->AddLogEntry(message);
                },
-               ToStandardError}),
+               ToStandardError, [this] { return ApdComPort1.ComNumber(); }}),
       watch_(loop, services.line, *this),
       MinuteTimer(watch_.MinuteTimer),
       ResetRinger(watch_.ResetRinger),
