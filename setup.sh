@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 
 # fonts-wine brings the free look-alikes of the classic fonts the windows use.
 PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-serialport-dev libgl-dev fonts-wine libxcb1-dev)
+# MQTT: the client library, and the broker the tests start.
+PACKAGES+=(libmosquitto-dev mosquitto)
 BUILD=${BUILD:-build}
 
 install_missing() {

@@ -17,6 +17,8 @@ struct ProgramOptions {
   std::optional<std::string> onEvent;
   // The event ids that start it, split at commas; given empty, every one.
   std::optional<std::string> onEventTypes;
+  // The MQTT broker, mqtt://[user[:password]@]host[:port][/base]; given empty, none.
+  std::optional<std::string> mqtt;
 };
 
 struct CommandLine {

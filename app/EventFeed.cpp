@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "calllog/LogLine.h"
 #include "notify/EventEnvironment.h"
 #include "notify/IsoTime.h"
@@ -23,10 +25,11 @@ EventFeed::EventFeed(EventLoop& loop, const EventFeedSettings& settings, EventFe
   if (!types_.unknown().empty() && out_.standardError)
     out_.standardError("zonbel: --on-event-types (OnEventTypes) names no such event: " +
                        Joined(types_.unknown()) + "; the events are " + Joined(AllEventIds()));
+  if (!settings.mqtt.empty()) startMqtt(settings.mqtt);
   if (settings.program.empty()) return;
   EventProgramOutputs programOutputs{[this](const EventTroubleReport& r) {
                                        if (out_.standardError) out_.standardError(r.detail);
-                                       if (out_.logQuietly) out_.logQuietly(r.logMessage);
+                                       logQuietly(r.logMessage);
                                      },
                                      out_.standardError};
   program_ = std::make_unique<EventProgram>(loop, settings.program, std::move(programOutputs),
@@ -34,6 +37,30 @@ EventFeed::EventFeed(EventLoop& loop, const EventFeedSettings& settings, EventFe
 }
 
 EventFeed::~EventFeed() = default;
+
+void EventFeed::startMqtt(const std::string& url) {
+  MqttUrlParse parsed = ParseMqttUrl(url, std::getenv("ZONBEL_MQTT_PASSWORD"));
+  if (!parsed.url) {
+    // The text as given may hold the password: the error names the option only.
+    if (out_.standardError)
+      out_.standardError("zonbel: --mqtt (Mqtt): " + parsed.error + "; MQTT stays off");
+    return;
+  }
+  mqtt_ = std::make_unique<MqttLink>(
+      loop_, *parsed.url, ZONBEL_VERSION,
+      MqttOutputs{out_.standardError, [this](const std::string& m) { logQuietly(m); }});
+}
+
+void EventFeed::logQuietly(const std::string& message) {
+  if (out_.logQuietly) out_.logQuietly(message);
+  // Told to the broker, never to the event program: its own troubles would feed themselves.
+  if (mqtt_)
+    mqtt_->publishEvent(eventOf(EventIdOf(message), message, LogLine(loop_.localTime(), message)));
+}
+
+void EventFeed::statusShown(const std::string& text) {
+  if (mqtt_) mqtt_->publishStatus(text);
+}
 
 void EventFeed::lineAdded(const std::string& message, const std::string& line) {
   tell(eventOf(EventIdOf(message), message, line));
@@ -71,6 +98,7 @@ NotifyEvent EventFeed::eventOf(const std::string& id, const std::string& text,
 }
 
 void EventFeed::tell(const NotifyEvent& event) {
+  if (mqtt_) mqtt_->publishEvent(event);
   if (program_ && types_.passes(event.id)) program_->run(event);
 }
 

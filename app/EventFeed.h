@@ -1,6 +1,7 @@
 #pragma once
 // What a call-log line (or a ring) sets going beyond the log: the user's event program
-// (--on-event, limited to the kinds --on-event-types names) and who the call now being
+// (--on-event, limited to the kinds --on-event-types names), the MQTT broker (--mqtt: every
+// event, the program's own troubles too, and the status line) and who the call now being
 // handled came from. The caller is known from the modem's caller-ID report until the line
 // watch says the call is over.
 #include <functional>
@@ -11,6 +12,7 @@
 #include "components/EventLoop.h"
 #include "notify/EventKinds.h"
 #include "notify/EventProgram.h"
+#include "notify/MqttLink.h"
 #include "notify/NotifyEvent.h"
 
 namespace zonbel {
@@ -18,6 +20,7 @@ namespace zonbel {
 struct EventFeedSettings {
   std::string program;     // empty: none runs
   std::string eventTypes;  // the ids that start it, split at commas; empty: all
+  std::string mqtt;        // the broker's URL; empty: no MQTT
 };
 
 struct EventFeedOutputs {
@@ -42,19 +45,25 @@ class EventFeed {
   // The log message for a caller the modem reported: "Caller 2220002222 Modem B".
   std::string callerReported(const CallerId& id);
   void callOver();
+  // The status line's text as shown now.
+  void statusShown(const std::string& text);
 
   const std::string& caller() const { return callerText_; }
   EventProgram* program() { return program_.get(); }
+  MqttLink* mqtt() { return mqtt_.get(); }
 
  private:
   NotifyEvent eventOf(const std::string& id, const std::string& text,
                       const std::string& line) const;
   void tell(const NotifyEvent& event);
+  void logQuietly(const std::string& message);
+  void startMqtt(const std::string& url);
 
   EventLoop& loop_;
   EventFeedOutputs out_;
   EventTypeFilter types_;
   std::unique_ptr<EventProgram> program_;
+  std::unique_ptr<MqttLink> mqtt_;
   CallerId caller_;
   std::string callerText_;
   int rings_ = 0;

@@ -8,7 +8,8 @@ OptInSettings ResolveOptIns(const ProgramOptions& commandLine, const ExePathPart
   ProgramIniSettings ini = ReadProgramIni(configFolder);
   return {ChosenSetting(commandLine.modemInit, ini.modemInit),
           ChosenSetting(commandLine.onEvent, ini.onEvent),
-          ChosenSetting(commandLine.onEventTypes, ini.onEventTypes)};
+          ChosenSetting(commandLine.onEventTypes, ini.onEventTypes),
+          ChosenSetting(commandLine.mqtt, ini.mqtt)};
 }
 
 }  // namespace zonbel

@@ -22,7 +22,7 @@ TForm1::TForm1(const MainWindowServices& services)
       application(services.application),
       programWide(services.programWide),
       AutoOK(loop, "AutoOK", 60000, true),
-      events_(loop, {services.optIns.onEvent, services.optIns.onEventTypes},
+      events_(loop, {services.optIns.onEvent, services.optIns.onEventTypes, services.optIns.mqtt},
               {[this](const std::string& message) {
                  if (CallLog) CallLog->AddLogEntry(message);
                },
@@ -41,7 +41,8 @@ TForm1::TForm1(const MainWindowServices& services)
       BusyRetry(watch_.state().BusyRetry),
       CountdownShown(watch_.state().CountdownShown),
       configFolder_(services.configFolder),
-      callersWanted_(!services.optIns.modemInit.empty() || !services.optIns.onEvent.empty()) {
+      callersWanted_(!services.optIns.modemInit.empty() || !services.optIns.onEvent.empty() ||
+                     !services.optIns.mqtt.empty()) {
   Memo1.setLines(HelpText());
   Memo1.Hide();
   ApdModem1.setInitCommand(services.optIns.modemInit);

@@ -28,11 +28,12 @@ class TAboutBox;
 
 // What the user may add, each off unless given: the modem init command (--modem-init,
 // ModemInit), the program run on every event (--on-event, OnEvent) and the kinds of event
-// that run it (--on-event-types, OnEventTypes).
+// that run it (--on-event-types, OnEventTypes), and the MQTT broker (--mqtt, Mqtt).
 struct OptInSettings {
   std::string modemInit;
   std::string onEvent;
   std::string onEventTypes = {};
+  std::string mqtt = {};  // --mqtt, Mqtt: the broker's URL
 };
 
 // What the main window needs from outside; tests pass fakes.
@@ -168,7 +169,10 @@ class TForm1 : public Form, private WatchView {
 
   // What the line watch sees of the window.
   std::string fieldText(WatchField field) const override;
-  void showStatus(const std::string& text) override { Panel1.setCaption(text); }
+  void showStatus(const std::string& text) override {
+    Panel1.setCaption(text);
+    events_.statusShown(text);
+  }
   void showAbortButton(bool shown) override { BitBtn3.setVisible(shown); }
   void showSettingsControls(bool shown) override;
   void addLogLine(const std::string& message) override { AddLogEntry(message); }
