@@ -168,8 +168,15 @@ int main(int argc, char** argv) {
   std::printf("  ratio    %.2fx\n", programCpu / anchorCpu);
 
   const std::string stamper = ZONBEL_BENCH_STAMPER;
-  std::vector<double> responder = RingToStart(events, false, stamper);
-  std::vector<double> program = RingToStart(events, true, stamper);
+  // Taken in turns, so that a change in the machine's load falls on both alike.
+  std::vector<double> responder, program;
+  for (int round = 0; round < 4; ++round) {
+    std::vector<double>& into = round % 2 ? program : responder;
+    std::vector<double> got = RingToStart(events / 4 + 1, round % 2 == 1, stamper);
+    into.insert(into.end(), got.begin(), got.end());
+  }
+  std::sort(responder.begin(), responder.end());
+  std::sort(program.begin(), program.end());
   std::printf("RING at the pty's far end -> the event program running, %d rings\n", events);
   std::printf("  program  modem, event feed, spawn      median %7.1f us  p90 %7.1f us\n",
               Median(program), Percentile90(program));
