@@ -141,12 +141,13 @@ class MqttSubscriber {
       change(*this);
     }
     // Wakes the test's wait on Qt's loop, which checks what came.
+    // A call still queued when the subscriber goes is dropped with its context.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this] { loop_.post([] {}, "message came"); },
-        Qt::QueuedConnection);
+        &context_, [this] { loop_.post([] {}, "message came"); }, Qt::QueuedConnection);
   }
 
   QtEventLoop& loop_;
+  QObject context_;
   std::string filter_;
   mosquitto* client_;
   std::mutex mutex_;
