@@ -47,6 +47,7 @@ TForm1::TForm1(const MainWindowServices& services)
   Memo1.Hide();
   ApdModem1.setInitCommand(services.optIns.modemInit);
   wireHandlers();
+  events_.statusShown(Panel1.Caption());  // the status line as it starts, for MQTT
 }
 
 TForm1::~TForm1() = default;

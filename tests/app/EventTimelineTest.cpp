@@ -115,6 +115,17 @@ TEST_F(EventTimeline, OnlyTheEventTypesNamedStartTheProgram) {
   EXPECT_EQ(events[1].substr(0, events[1].find('|')), "Dialed Pager");
 }
 
+TEST_F(EventTimeline, AnEventTypeThatDoesNotExistIsToldAndLetsNothingThrough) {
+  testing::internal::CaptureStderr();
+  startWith({"", recorder(), "dailed"});
+  std::string standardError = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(standardError.find("zonbel: --on-event-types (OnEventTypes) names no such event: "
+                               "dailed; the events are started, ring, caller"),
+            0u)
+      << standardError;
+  EXPECT_EQ(eventProgram()->running(), 0);  // not even for "Zonbel Initiated"
+}
+
 TEST_F(EventTimeline, ABlockBeforeTheTriggerRingIsLoggedFirstAndTheCallerEndsWithThePageCall) {
   startWith({"", recorder()}, "1");
   ASSERT_TRUE(runsEnded(1));

@@ -123,5 +123,15 @@ TEST_F(MqttTimeline, ABrokerAbsentAtStartHoldsUpNothingAndIsToldOnce) {
   EXPECT_TRUE(app->boxes.empty());
 }
 
+TEST_F(MqttTimeline, AUrlThatCannotBeReadIsToldWithoutItsPasswordAndMqttStaysOff) {
+  testing::internal::CaptureStderr();
+  startWith("http://zonbel:not-to-be-seen@broker/h");
+  std::string standardError = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(form().Events().mqtt(), nullptr);
+  EXPECT_EQ(standardError,
+            "zonbel: --mqtt (Mqtt): the URL must begin with mqtt://; MQTT stays off\n");
+  EXPECT_TRUE(form().Watching);
+}
+
 }  // namespace
 }  // namespace zonbel::test
