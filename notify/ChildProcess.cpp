@@ -82,6 +82,9 @@ void ChildProcess::spawn(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&files, outputEnd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&files, outputEnd, STDERR_FILENO);
+  // Nothing else of this program's goes along: not the modem's port, its lock, nor the
+  // broker's socket, which a program left running would otherwise hold open.
+  posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;

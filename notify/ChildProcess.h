@@ -2,8 +2,9 @@
 // One run of an outside program, started with posix_spawn: the kernel's vfork-like path, so
 // starting it costs the same however large this program is, where a fork would copy the
 // page tables of Qt and everything else mapped. No shell comes between. The program leads a
-// session (and process group) of its own, has /dev/null as standard input, and its standard
-// output and error go to a pipe read here line by line. Its end and its output arrive
+// session (and process group) of its own, has /dev/null as standard input, its standard
+// output and error go to a pipe read here line by line, and no other descriptor of this
+// program's reaches it. Its end and its output arrive
 // through Qt's event loop (a pidfd and the pipe, each watched by a socket notifier).
 #include <sys/types.h>
 

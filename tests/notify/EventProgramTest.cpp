@@ -1,6 +1,7 @@
 // The program run on every call-log line: what it gets, how many run, the time limit, and
 // troubles reported once per kind. Tiny shell scripts play the program; the time limit runs
 // on the virtual clock, and the tests wait for the programs' ends as Qt reports them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,19 @@ TEST_F(EventProgramTest, GetsTheTypedEventAndASmallEnvironment) {
   EXPECT_EQ(env.find("secret"), std::string::npos) << env;
   EXPECT_EQ(env.find("SOME_OTHER_VARIABLE"), std::string::npos) << env;
   ::unsetenv("ZONBEL_WEBHOOK_URL");
+}
+
+TEST_F(EventProgramTest, NoDescriptorOfTheProgramsReachesIt) {
+  int held = ::open("/dev/null", O_RDONLY);  // as a port or socket would be: inherited if left
+  ASSERT_GE(held, 3);
+  std::string out = file("out");
+  auto hook =
+      program(script("fds.sh", "[ -e /proc/$$/fd/" + std::to_string(held) + " ] && echo held > '" +
+                                   out + "'; echo checked >> '" + out + "'"));
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  ::close(held);
+  EXPECT_EQ(read("out"), "checked\n");
 }
 
 TEST_F(EventProgramTest, ItsOutputGoesToStandardErrorWithItsNameInFrontBounded) {
