@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-serialport-dev libgl-dev fonts-wine libxcb1-dev)
 # sd_notify for the service: readiness, status line, watchdog.
 PACKAGES+=(pkg-config libsystemd-dev)
+# MQTT: the client library, and the broker the tests start.
+PACKAGES+=(libmosquitto-dev mosquitto)
 BUILD=${BUILD:-build}
 
 install_missing() {

@@ -72,6 +72,23 @@ std::vector<OptionEntry> OptionTable(ProgramKind kind) {
        [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
          o.showSettings = p.isSet(opt);
        }},
+      {QCommandLineOption("on-event-types",
+                          "Start the --on-event program only for these events, ids split at "
+                          "commas (caller,dialed; the README lists them all). Default: "
+                          "OnEventTypes in zonbel.ini, else every event.",
+                          "LIST"),
+       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
+         if (p.isSet(opt)) o.onEventTypes = p.value(opt).toStdString();
+       }},
+      {QCommandLineOption("mqtt",
+                          "Publish the status line and every event to the MQTT broker at URL, "
+                          "mqtt://[user[:password]@]host[:port][/base] (base topic zonbel), with "
+                          "Home Assistant discovery; the password may come from "
+                          "ZONBEL_MQTT_PASSWORD instead. Default: Mqtt in zonbel.ini, else none.",
+                          "URL"),
+       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
+         if (p.isSet(opt)) o.mqtt = p.value(opt).toStdString();
+       }},
   };
   if (kind == ProgramKind::Daemon) table.erase(table.begin());  // always headless
   return table;

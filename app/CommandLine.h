@@ -24,6 +24,10 @@ struct ProgramOptions {
   // --set NAME=VALUE, each as given; with --show-settings, the settings command runs instead.
   std::vector<QString> settingsToSet;
   bool showSettings = false;
+  // The event ids that start it, split at commas; given empty, every one.
+  std::optional<std::string> onEventTypes;
+  // The MQTT broker, mqtt://[user[:password]@]host[:port][/base]; given empty, none.
+  std::optional<std::string> mqtt;
 };
 
 struct CommandLine {

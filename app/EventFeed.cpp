@@ -1,23 +1,105 @@
 #include "app/EventFeed.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "calllog/LogLine.h"
+#include "notify/EventEnvironment.h"
+#include "notify/IsoTime.h"
+
 namespace zonbel {
 
-EventFeed::EventFeed(EventLoop& loop, const std::string& program, EventFeedOutputs outputs)
-    : out_(std::move(outputs)) {
-  if (program.empty()) return;
-  program_ = std::make_unique<EventProgram>(loop, program, [this](const EventTroubleReport& r) {
-    if (out_.standardError) out_.standardError(r.detail);
-    if (out_.logQuietly) out_.logQuietly(r.logMessage);
-  });
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+}  // namespace
+
+EventFeed::EventFeed(EventLoop& loop, const EventFeedSettings& settings, EventFeedOutputs outputs)
+    : loop_(loop), out_(std::move(outputs)), types_(settings.eventTypes) {
+  if (!types_.unknown().empty() && out_.standardError)
+    out_.standardError("zonbel: --on-event-types (OnEventTypes) names no such event: " +
+                       Joined(types_.unknown()) + "; the events are " + Joined(AllEventIds()));
+  if (!settings.mqtt.empty()) startMqtt(settings.mqtt);
+  if (settings.program.empty()) return;
+  EventProgramOutputs programOutputs{[this](const EventTroubleReport& r) {
+                                       if (out_.standardError) out_.standardError(r.detail);
+                                       logQuietly(r.logMessage);
+                                     },
+                                     out_.standardError};
+  program_ = std::make_unique<EventProgram>(loop, settings.program, std::move(programOutputs),
+                                            KeptEnvironment(environ));
+}
+
+EventFeed::~EventFeed() = default;
+
+void EventFeed::startMqtt(const std::string& url) {
+  MqttUrlParse parsed = ParseMqttUrl(url, std::getenv("ZONBEL_MQTT_PASSWORD"));
+  if (!parsed.url) {
+    // The text as given may hold the password: the error names the option only.
+    if (out_.standardError)
+      out_.standardError("zonbel: --mqtt (Mqtt): " + parsed.error + "; MQTT stays off");
+    return;
+  }
+  mqtt_ = std::make_unique<MqttLink>(
+      loop_, *parsed.url, ZONBEL_VERSION,
+      MqttOutputs{out_.standardError, [this](const std::string& m) { logQuietly(m); }});
+}
+
+void EventFeed::logQuietly(const std::string& message) {
+  if (out_.logQuietly) out_.logQuietly(message);
+  // Told to the broker, never to the event program: its own troubles would feed themselves.
+  if (mqtt_)
+    mqtt_->publishEvent(eventOf(EventIdOf(message), message, LogLine(loop_.localTime(), message)));
+}
+
+void EventFeed::statusShown(const std::string& text) {
+  if (mqtt_) mqtt_->publishStatus(text);
 }
 
 void EventFeed::lineAdded(const std::string& message, const std::string& line) {
-  if (program_) program_->run({message, line, caller_});
+  tell(eventOf(EventIdOf(message), message, line));
+}
+
+void EventFeed::ringDetected(int rings) {
+  rings_ = rings;
+  std::string text = std::to_string(rings) + " Ring(s) Detected";
+  tell(eventOf(kRingEventId, text, LogLine(loop_.localTime(), text)));
 }
 
 std::string EventFeed::callerReported(const CallerId& id) {
-  caller_ = id.text();
-  return "Caller " + caller_;
+  caller_ = id;
+  callerText_ = id.text();
+  return "Caller " + callerText_;
+}
+
+void EventFeed::callOver() {
+  caller_ = {};
+  callerText_.clear();
+  rings_ = 0;
+}
+
+NotifyEvent EventFeed::eventOf(const std::string& id, const std::string& text,
+                               const std::string& line) const {
+  return {text,
+          line,
+          callerText_,
+          id,
+          caller_.number,
+          caller_.name,
+          rings_,
+          IsoTime(loop_.localTime()),
+          out_.comPort ? out_.comPort() : 0};
+}
+
+void EventFeed::tell(const NotifyEvent& event) {
+  if (mqtt_) mqtt_->publishEvent(event);
+  if (program_ && types_.passes(event.id)) program_->run(event);
 }
 
 }  // namespace zonbel

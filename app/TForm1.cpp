@@ -22,11 +22,12 @@ TForm1::TForm1(const MainWindowServices& services)
       application(services.application),
       programWide(services.programWide),
       AutoOK(loop, "AutoOK", 60000, true),
-      events_(loop, services.optIns.onEvent,
+      events_(loop, {services.optIns.onEvent, services.optIns.onEventTypes, services.optIns.mqtt},
               {[this](const std::string& message) {
                  if (CallLog) CallLog->AddLogEntry(message);
                },
-               services.warnings ? services.warnings : ToStandardError}),
+               services.warnings ? services.warnings : ToStandardError,
+               [this] { return ApdComPort1.ComNumber(); }}),
       watch_(loop, services.line, *this),
       MinuteTimer(watch_.MinuteTimer),
       ResetRinger(watch_.ResetRinger),
@@ -42,11 +43,13 @@ TForm1::TForm1(const MainWindowServices& services)
       CountdownShown(watch_.state().CountdownShown),
       configFolder_(services.configFolder),
       warnings_(services.warnings),
-      callersWanted_(!services.optIns.modemInit.empty() || !services.optIns.onEvent.empty()) {
+      callersWanted_(!services.optIns.modemInit.empty() || !services.optIns.onEvent.empty() ||
+                     !services.optIns.mqtt.empty()) {
   Memo1.setLines(HelpText());
   Memo1.Hide();
   ApdModem1.setInitCommand(services.optIns.modemInit);
   wireHandlers();
+  events_.statusShown(Panel1.Caption());  // the status line as it starts, for MQTT
 }
 
 TForm1::~TForm1() = default;

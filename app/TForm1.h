@@ -28,10 +28,13 @@ class TForm2;
 class TAboutBox;
 
 // What the user may add, each off unless given: the modem init command (--modem-init,
-// ModemInit) and the program run on every call-log line (--on-event, OnEvent).
+// ModemInit), the program run on every event (--on-event, OnEvent) and the kinds of event
+// that run it (--on-event-types, OnEventTypes), and the MQTT broker (--mqtt, Mqtt).
 struct OptInSettings {
   std::string modemInit;
   std::string onEvent;
+  std::string onEventTypes = {};
+  std::string mqtt = {};  // --mqtt, Mqtt: the broker's URL
 };
 
 // What the main window needs from outside; tests pass fakes.
@@ -75,7 +78,10 @@ class TForm1 : public Form, private WatchView {
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click() { watch_.abort(); }
-  void ApdModem1ModemRing() { watch_.ring(); }
+  void ApdModem1ModemRing() {
+    events_.ringDetected(RingCount + 1);  // the watch counts this ring now; told before its log
+    watch_.ring();
+  }
   void ApdModem1ModemBusy() { watch_.busy(); }
   void ApdModem1DialTimedOut();
   void ApdModem1CallerId(const CallerId& id);
@@ -169,7 +175,10 @@ class TForm1 : public Form, private WatchView {
 
   // What the line watch sees of the window.
   std::string fieldText(WatchField field) const override;
-  void showStatus(const std::string& text) override { Panel1.setCaption(text); }
+  void showStatus(const std::string& text) override {
+    Panel1.setCaption(text);
+    events_.statusShown(text);
+  }
   void showAbortButton(bool shown) override { BitBtn3.setVisible(shown); }
   void showSettingsControls(bool shown) override;
   void addLogLine(const std::string& message) override { AddLogEntry(message); }

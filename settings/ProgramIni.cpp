@@ -28,7 +28,8 @@ std::string ProgramIniPath(const ExePathParts& configFolder) {
 ProgramIniSettings ReadProgramIni(const ExePathParts& configFolder) {
   if (!ProgramIniRefusal(configFolder).empty()) return {};
   QSettings ini(QString::fromStdString(ProgramIniPath(configFolder)), QSettings::IniFormat);
-  return {Value(ini, "ModemInit"), Value(ini, "OnEvent")};
+  return {Value(ini, "ModemInit"), Value(ini, "OnEvent"), Value(ini, "OnEventTypes"),
+          Value(ini, "Mqtt")};
 }
 
 }  // namespace zonbel

@@ -5,6 +5,8 @@
 //
 //   ModemInit=AT+VCID=1
 //   OnEvent=/usr/share/doc/zonbel/examples/zonbel-notify-desktop
+//   OnEventTypes=caller,dialed
+//   Mqtt=mqtt://homeassistant.local/zonbel
 #include <optional>
 #include <string>
 
@@ -15,6 +17,8 @@ namespace zonbel {
 struct ProgramIniSettings {
   std::optional<std::string> modemInit;  // ModemInit: sent before the AT that arms ring reporting
   std::optional<std::string> onEvent;    // OnEvent: the program run on every call-log line
+  std::optional<std::string> onEventTypes;  // OnEventTypes: the event ids that run it
+  std::optional<std::string> mqtt;          // Mqtt: the broker's URL
 };
 
 // The folder of ZONBEL.CFG and "zonbel.ini".

@@ -30,8 +30,11 @@ class EventTimeline : public ProgramFixture {
     return path.string();
   }
   std::string recorder() {
-    return script("printf '%s|%s|%s\\n' \"$1\" \"$ZONBEL_EVENT\" \"$ZONBEL_CALLER\" >> '" +
-                  (folder / "events").string() + "'");
+    return script(
+        "printf '%s|%s|%s|%s|%s|%s|%s|%s\\n' \"$1\" \"$ZONBEL_EVENT\" \"$ZONBEL_CALLER\" "
+        "\"$ZONBEL_EVENT_ID\" \"$ZONBEL_RINGS\" \"$ZONBEL_CALLER_NUMBER\" \"$ZONBEL_CALLER_NAME\" "
+        "\"$ZONBEL_PORT\" >> '" +
+        (folder / "events").string() + "'");
   }
   Lines recorded() {
     std::ifstream in(folder / "events");
@@ -68,26 +71,59 @@ class EventTimeline : public ProgramFixture {
 
 EventProgram* EventTimeline::eventProgram() { return form().Events().program(); }
 
-TEST_F(EventTimeline, TheCallerComesBeforeTheCountdownAndTheProgramGetsEveryLineInOrder) {
+TEST_F(EventTimeline, TheCallerComesBeforeTheCountdownAndTheProgramGetsEveryEventInOrder) {
   startWith({"", recorder()});
   ASSERT_TRUE(runsEnded(1));  // "Zonbel Initiated"
   deliver("\r\nRING\r\n");
+  ASSERT_TRUE(runsEnded(2));
   deliver(kCallerId);
   loop.runFor(Millis(1000));  // the report ends a quiet second after its last line
-  ASSERT_TRUE(runsEnded(2));
+  ASSERT_TRUE(runsEnded(3));
   loop.runFor(Millis(4000));
   deliver("\r\nRING\r\n");
-  ASSERT_TRUE(runsEnded(3));
+  ASSERT_TRUE(runsEnded(5));
   loop.runFor(Millis(2000));
-  ASSERT_TRUE(runsEnded(4));
+  ASSERT_TRUE(runsEnded(6));
   EXPECT_EQ(logMessages(), (Lines{"Zonbel Initiated", "Caller 2220002222 Modem B",
                                   "Countdown Initiated", "Dialed Pager"}));
-  EXPECT_EQ(recorded(),
-            (Lines{"Zonbel Initiated|Zonbel Initiated|",
-                   "Caller 2220002222 Modem B|Caller 2220002222 Modem B|2220002222 Modem B",
-                   "Countdown Initiated|Countdown Initiated|2220002222 Modem B",
-                   "Dialed Pager|Dialed Pager|2220002222 Modem B"}));
+  // The event, ZONBEL_EVENT, ZONBEL_CALLER, the id, the rings, the number, the name, the port.
+  // The port is known once the settings are read, after the first line.
+  const std::string caller = "2220002222 Modem B|";
+  EXPECT_EQ(
+      recorded(),
+      (Lines{
+          "Zonbel Initiated|Zonbel Initiated||started|0|||0",
+          "1 Ring(s) Detected|1 Ring(s) Detected||ring|1|||2",
+          "Caller 2220002222 Modem B|Caller 2220002222 Modem B|" + caller +
+              "caller|1|2220002222|Modem B|2",
+          "2 Ring(s) Detected|2 Ring(s) Detected|" + caller + "ring|2|2220002222|Modem B|2",
+          "Countdown Initiated|Countdown Initiated|" + caller + "countdown|2|2220002222|Modem B|2",
+          "Dialed Pager|Dialed Pager|" + caller + "dialed|2|2220002222|Modem B|2"}));
   EXPECT_TRUE(app->boxes.empty());
+}
+
+TEST_F(EventTimeline, OnlyTheEventTypesNamedStartTheProgram) {
+  startWith({"", recorder(), "caller, dialed"});
+  deliver(kCallerId + "\r\nRING\r\n");
+  loop.runFor(Millis(5000));
+  deliver("\r\nRING\r\n");
+  loop.runFor(Millis(2000));
+  ASSERT_TRUE(runsEnded(2));
+  Lines events = recorded();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].substr(0, events[0].find('|')), "Caller 2220002222 Modem B");
+  EXPECT_EQ(events[1].substr(0, events[1].find('|')), "Dialed Pager");
+}
+
+TEST_F(EventTimeline, AnEventTypeThatDoesNotExistIsToldAndLetsNothingThrough) {
+  testing::internal::CaptureStderr();
+  startWith({"", recorder(), "dailed"});
+  std::string standardError = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(standardError.find("zonbel: --on-event-types (OnEventTypes) names no such event: "
+                               "dailed; the events are started, ring, caller"),
+            0u)
+      << standardError;
+  EXPECT_EQ(eventProgram()->running(), 0);  // not even for "Zonbel Initiated"
 }
 
 TEST_F(EventTimeline, ABlockBeforeTheTriggerRingIsLoggedFirstAndTheCallerEndsWithThePageCall) {
@@ -158,7 +194,7 @@ TEST_P(EventProgramTrouble, IsToldOnceInTheLogAndOnStandardErrorNeverInABox) {
   int runs = 1;
   for (int call = 1; call <= 2; ++call) {
     deliver(kCallerId + "\r\nRING\r\n");
-    runs += 2;  // the caller and the countdown
+    runs += 3;  // the caller, the ring and the countdown
     if (!hangs) {
       ASSERT_TRUE(runsEnded(runs));
     }
@@ -168,6 +204,10 @@ TEST_P(EventProgramTrouble, IsToldOnceInTheLogAndOnStandardErrorNeverInABox) {
       ASSERT_TRUE(runsEnded(runs));
     }
     loop.runFor(Millis(38000));  // the page call's end, and the 30 s limit
+    if (hangs) {  // a fifth run waited for one of the four before it: its limit comes later
+      ASSERT_TRUE(runsEnded(runs - 1));
+      loop.runFor(Millis(30000));
+    }
     ASSERT_TRUE(runsEnded(runs));
   }
   std::string standardError = testing::internal::GetCapturedStderr();

@@ -79,6 +79,14 @@ TEST_F(OptInResolve, TheFileFillsInWhatTheCommandLineLeavesOut) {
   EXPECT_EQ(s.onEvent, "/opt/h/notify");
 }
 
+TEST_F(OptInResolve, TheEventTypesComeFromTheCommandLineOrElseTheFile) {
+  ini("OnEventTypes=caller,dialed\n");
+  EXPECT_EQ(ResolveOptIns(ProgramOptions{}, parts_).onEventTypes, "caller,dialed");
+  CommandLine command = ParseCommandLine({"zonbel", "--on-event-types", "ring"});
+  ASSERT_EQ(command.action, CommandLine::Action::Run) << command.text;
+  EXPECT_EQ(ResolveOptIns(command.options, parts_).onEventTypes, "ring");
+}
+
 TEST_F(OptInResolve, AnEmptyValueOnTheCommandLineTurnsTheFilesOff) {
   ini("ModemInit=AT+VCID=1\n");
   ProgramOptions options;

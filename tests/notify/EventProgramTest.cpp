@@ -1,8 +1,10 @@
 // The program run on every call-log line: what it gets, how many run, the time limit, and
 // troubles reported once per kind. Tiny shell scripts play the program; the time limit runs
 // on the virtual clock, and the tests wait for the programs' ends as Qt reports them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,10 +12,12 @@
 
 #include "components/QtEventLoop.h"
 #include "components/VirtualEventLoop.h"
+#include "notify/ChildProcess.h"
+#include "notify/EventEnvironment.h"
 #include "notify/EventProgram.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/QtWait.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/QtWait.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel::test {
 namespace {
@@ -35,7 +39,10 @@ class EventProgramTest : public ::testing::Test {
   }
   std::unique_ptr<EventProgram> program(const std::string& path) {
     auto made = std::make_unique<EventProgram>(
-        virtualLoop, path, [this](const EventTroubleReport& r) { reports.push_back(r); });
+        virtualLoop, path,
+        EventProgramOutputs{[this](const EventTroubleReport& r) { reports.push_back(r); },
+                            [this](const std::string& text) { output.push_back(text); }},
+        KeptEnvironment(environ));
     // The end is handled on the virtual loop; a call posted to Qt's loop ends the wait there.
     made->onRunEnded = [this] {
       ++ended;
@@ -47,7 +54,7 @@ class EventProgramTest : public ::testing::Test {
     return WaitFor(
         qtLoop, [&] { return ended >= count; }, kDeadline);
   }
-  static HookEvent Event(std::string text, std::string caller = {}) {
+  static NotifyEvent Event(std::string text, std::string caller = {}) {
     return {text, " Tue Dec 22 00:03:07 2026  " + text, std::move(caller)};
   }
 
@@ -55,6 +62,7 @@ class EventProgramTest : public ::testing::Test {
   QtEventLoop qtLoop;
   VirtualEventLoop virtualLoop;
   std::vector<EventTroubleReport> reports;
+  std::vector<std::string> output;  // the lines passed on to standard error
   int ended = 0;
 };
 
@@ -71,6 +79,76 @@ TEST_F(EventProgramTest, GetsTheEventTheLineAndTheCallerAsTheyAreWithoutAShell) 
                              hostile + "]\n[--help -x $HOME]\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned"));
   EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(EventProgramTest, GetsTheTypedEventAndASmallEnvironment) {
+  ::setenv("ZONBEL_WEBHOOK_URL", "http://127.0.0.1:1/hook", 1);
+  ::setenv("ZONBEL_MQTT_PASSWORD", "secret", 1);
+  ::setenv("SOME_OTHER_VARIABLE", "x", 1);
+  std::string out = file("out");
+  auto hook = program(script("env.sh", "env | LC_ALL=C sort > '" + out + "'"));
+  ::unsetenv("ZONBEL_MQTT_PASSWORD");
+  ::unsetenv("SOME_OTHER_VARIABLE");
+  NotifyEvent event = Event("Dialed Pager", "2220002222 Modem B");
+  event.id = "dialed";
+  event.callerNumber = "2220002222";
+  event.callerName = "Modem B";
+  event.rings = 2;
+  event.time = "2026-12-25T14:05:00+01:00";
+  event.port = 3;
+  hook->run(event);
+  ASSERT_TRUE(waitForEnds(1));
+  std::string env = read("out");
+  for (const char* wanted :
+       {"ZONBEL_EVENT=Dialed Pager\n", "ZONBEL_EVENT_ID=dialed\n",
+        "ZONBEL_CALLER_NUMBER=2220002222\n", "ZONBEL_CALLER_NAME=Modem B\n", "ZONBEL_RINGS=2\n",
+        "ZONBEL_TIME=2026-12-25T14:05:00+01:00\n", "ZONBEL_PORT=3\n",
+        "ZONBEL_WEBHOOK_URL=http://127.0.0.1:1/hook\n", "\nPATH="})
+    EXPECT_NE(env.find(wanted), std::string::npos) << wanted << " in\n" << env;
+  EXPECT_NE(env.find("ZONBEL_EVENT_JSON={\"event\": \"dialed\""), std::string::npos) << env;
+  EXPECT_EQ(env.find("secret"), std::string::npos) << env;
+  EXPECT_EQ(env.find("SOME_OTHER_VARIABLE"), std::string::npos) << env;
+  ::unsetenv("ZONBEL_WEBHOOK_URL");
+}
+
+TEST_F(EventProgramTest, NoDescriptorOfTheProgramsReachesIt) {
+  int held = ::open("/dev/null", O_RDONLY);  // as a port or socket would be: inherited if left
+  ASSERT_GE(held, 3);
+  std::string out = file("out");
+  auto hook =
+      program(script("fds.sh", "[ -e /proc/$$/fd/" + std::to_string(held) + " ] && echo held > '" +
+                                   out + "'; echo checked >> '" + out + "'"));
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  ::close(held);
+  EXPECT_EQ(read("out"), "checked\n");
+}
+
+TEST_F(EventProgramTest, ItsOutputGoesToStandardErrorWithItsNameInFrontBounded) {
+  testing::internal::CaptureStdout();
+  std::string path = script("chatty.sh",
+                            "i=0; while [ $i -lt 50 ]; do echo line $i; i=$((i+1)); done; "
+                            "echo to-stderr >&2; printf 'no line end'");
+  auto hook = program(path);
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(output.size(), static_cast<std::size_t>(kMostOutputLines) + 1);
+  EXPECT_EQ(output[0], "zonbel: event program " + path + ": line 0");
+  EXPECT_EQ(output[kMostOutputLines - 1], "zonbel: event program " + path + ": line 9");
+  EXPECT_EQ(output.back(),
+            "zonbel: event program " + path + ": (further output of this run left out)");
+}
+
+TEST_F(EventProgramTest, ALongLineIsCutAndTheLastLineNeedsNoLineEnd) {
+  std::string path = script("long.sh", "printf '%0300d\\nlast' 0");
+  auto hook = program(path);
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  std::string prefix = "zonbel: event program " + path + ": ";
+  ASSERT_EQ(output.size(), 2u);
+  EXPECT_EQ(output[0], prefix + std::string(kLongestOutputLine, '0'));
+  EXPECT_EQ(output[1], prefix + "last");
 }
 
 TEST_F(EventProgramTest, TheCallerIsEmptyWhenTheEventHasNone) {

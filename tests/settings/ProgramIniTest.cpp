@@ -73,6 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"OtherSectionsIgnored", "[Other]\nModemInit=ATZ\n", std::nullopt, std::nullopt}),
     test::PrintedName());
 
+TEST_F(ProgramIniTest, TheNotificationKeysAreReadCommasAndAllAndAbsentOnesStayAbsent) {
+  write("zonbel.ini", "OnEventTypes=caller,dialed\nMqtt=mqtt://zonbel:pw@broker:1883/house\n");
+  ProgramIniSettings ini = ReadProgramIni(parts_);
+  EXPECT_EQ(ini.onEventTypes, "caller,dialed");
+  EXPECT_EQ(ini.mqtt, "mqtt://zonbel:pw@broker:1883/house");
+  write("zonbel.ini", "OnEvent=/bin/true\n");
+  ini = ReadProgramIni(parts_);
+  EXPECT_EQ(ini.onEventTypes, std::nullopt);
+  EXPECT_EQ(ini.mqtt, std::nullopt);
+}
+
 TEST_F(ProgramIniTest, ReadingLeavesBothFilesAsTheyWere) {
   std::string cfg(112, '\x07');
   write("ZONBEL.CFG", cfg);

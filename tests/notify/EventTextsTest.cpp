@@ -1,0 +1,95 @@
+// The event's id for each call-log text, the type filter, the time text and the JSON object.
+#include <gtest/gtest.h>
+
+#include "notify/EventJson.h"
+#include "notify/EventKinds.h"
+#include "notify/IsoTime.h"
+#include "tests/support/CaseName.h"
+
+namespace zonbel::test {
+namespace {
+
+struct IdCase {
+  const char* name;
+  const char* message;
+  const char* id;
+};
+
+std::ostream& operator<<(std::ostream& out, const IdCase& c) { return out << c.name; }
+
+class EventIds : public ::testing::TestWithParam<IdCase> {};
+
+TEST_P(EventIds, NameTheKindOfEachLogText) {
+  EXPECT_EQ(EventIdOf(GetParam().message), GetParam().id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EventIds,
+    ::testing::Values(IdCase{"Started", "Zonbel Initiated", "started"},
+                      IdCase{"Caller", "Caller 2220002222 Modem B", "caller"},
+                      IdCase{"Countdown", "Countdown Initiated", "countdown"},
+                      IdCase{"Aborted", "Countdown Aborted", "aborted"},
+                      IdCase{"HungUp", "User Hung-Up Before Trigger", "hung-up"},
+                      IdCase{"Dialed", "Dialed Pager", "dialed"},
+                      IdCase{"Busy", "Busy, Reseting Timer", "busy"},
+                      IdCase{"NoDialTone", "No Dial Tone, Reseting Timer", "no-dialtone"},
+                      IdCase{"ModemError", "Modem Error, Reseting Timer", "modem-error"},
+                      IdCase{"CallEnded", "Pager Call Ended: No Carrier", "call-ended"},
+                      IdCase{"ModemLost", "Modem Lost On COM2", "modem-lost"},
+                      IdCase{"ModemBack", "Modem Back On COM2", "modem-back"},
+                      IdCase{"PageHeld", "Page Held Until Modem Returns", "page-held"},
+                      IdCase{"InitRefused", "Modem Init Refused", "init-refused"},
+                      IdCase{"InitUnanswered", "Modem Init Unanswered", "init-unanswered"},
+                      IdCase{"EventProgram", "Event Program Timed Out", "event-program-trouble"},
+                      IdCase{"Mqtt", "MQTT Broker Unreachable", "mqtt-trouble"},
+                      IdCase{"NearMiss", "Dialed Pager Twice", "other"},
+                      IdCase{"Unknown", "Something New", "other"}),
+    PrintedName());
+
+TEST(EventTypeFilter, LetsThroughOnlyTheNamedIdsAndTellsOfUnknownOnes) {
+  EXPECT_TRUE(EventTypeFilter("").passes("ring"));
+  EventTypeFilter filter("caller, dialed,,modem-lost dailed");
+  EXPECT_TRUE(filter.passes("caller"));
+  EXPECT_TRUE(filter.passes("modem-lost"));
+  EXPECT_FALSE(filter.passes("ring"));
+  EXPECT_EQ(filter.unknown(), std::vector<std::string>{"dailed"});
+  // A list of nothing but a slip lets nothing through rather than everything.
+  EXPECT_FALSE(EventTypeFilter("dailed").passes("dialed"));
+}
+
+TEST(IsoTime, GivesTheZoneAsHoursAndMinutes) {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 11;
+  t.tm_mday = 25;
+  t.tm_hour = 14;
+  t.tm_min = 5;
+  t.tm_sec = 9;
+  t.tm_gmtoff = 3600;
+  EXPECT_EQ(IsoTime(t), "2026-12-25T14:05:09+01:00");
+  t.tm_gmtoff = -(9 * 3600 + 30 * 60);
+  EXPECT_EQ(IsoTime(t), "2026-12-25T14:05:09-09:30");
+  t.tm_gmtoff = 0;
+  EXPECT_EQ(IsoTime(t), "2026-12-25T14:05:09+00:00");
+}
+
+TEST(EventJson, HoldsTheEventWithItsCallerOrNull) {
+  NotifyEvent event{
+      "Dialed Pager", "", "", "dialed", "2220002222", "Modem B", 2, "2026-12-25T14:05:00+01:00", 2};
+  EXPECT_EQ(EventJson(event),
+            "{\"event\": \"dialed\", \"text\": \"Dialed Pager\", \"time\": "
+            "\"2026-12-25T14:05:00+01:00\", \"port\": 2, \"rings\": 2, \"caller\": {\"number\": "
+            "\"2220002222\", \"name\": \"Modem B\"}}");
+  event.callerName.clear();
+  EXPECT_NE(EventJson(event).find("\"caller\": {\"number\": \"2220002222\", \"name\": null}"),
+            std::string::npos);
+  event.callerNumber.clear();
+  EXPECT_NE(EventJson(event).find("\"caller\": null}"), std::string::npos);
+}
+
+TEST(EventJson, EscapesQuotesBackslashesAndControlCharacters) {
+  EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\u000a\\u0001\"");
+}
+
+}  // namespace
+}  // namespace zonbel::test
