@@ -69,13 +69,7 @@ void TForm1::wireHandlers() {
   for (Edit* field : {static_cast<Edit*>(&RingsToTrigger), static_cast<Edit*>(&Minutes), &Number,
                       static_cast<Edit*>(&Seconds), &Send, static_cast<Edit*>(&WhichCom)})
     field->OnExit = [this] { RingsToTriggerExit(); };
-  MinuteTimer.setOnTimer([this] { MinuteTimerTimer(); });
-  ResetRinger.setOnTimer([this] { ResetRingerTimer(); });
-  ResetToAnswer.setOnTimer([this] { ResetToAnswerTimer(); });
   AutoOK.setOnTimer([this] { AutoOKTimer(); });
-  ApdModem1.OnModemRing = [this] { ApdModem1ModemRing(); };
-  ApdModem1.OnModemBusy = [this] { ApdModem1ModemBusy(); };
-  ApdModem1.OnDialTimedOut = [this] { ApdModem1DialTimedOut(); };
   ApdModem1.OnCallerId = [this](const CallerId& id) { ApdModem1CallerId(id); };
   ApdModem1.OnInitFailed = [this](InitAnswer answer) { ApdModem1InitFailed(answer); };
 }
@@ -109,10 +103,6 @@ void TForm1::AddLogEntry(const std::string& message) {
   CallLog->AddLogEntry(message);
   const StringList& lines = CallLog->Lines();
   events_.lineAdded(message, std::string(lines[lines.Count() - 1]));
-}
-
-void TForm1::ApdModem1DialTimedOut() {
-  watch_.dialTimedOut();
 }
 
 void TForm1::ApdModem1CallerId(const CallerId& id) {

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: owner of the controls, the program's folder and the call log, for the life
-// of the process; the line watch (with the port, the modem and its timers) is its part. Its
-// handlers are named after component and event; the line watch's pass straight on to it.
+// of the process; the line watch (with the port, the modem and its timers) is its part and
+// handles their events itself. The window's handlers are named after component and event.
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,14 +71,8 @@ class TForm1 : public Form, private WatchView {
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click() { watch_.abort(); }
-  void ApdModem1ModemRing() { watch_.ring(); }
-  void ApdModem1ModemBusy() { watch_.busy(); }
-  void ApdModem1DialTimedOut();
   void ApdModem1CallerId(const CallerId& id);
   void ApdModem1InitFailed(InitAnswer answer);
-  void MinuteTimerTimer() { watch_.countdownTick(); }
-  void ResetRingerTimer() { watch_.ringBurstCheck(); }
-  void ResetToAnswerTimer() { watch_.rearmTick(); }
   void Setup1Click();
   void RingsToTriggerExit();
   void Help1Click();

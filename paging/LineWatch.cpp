@@ -17,11 +17,20 @@ LineWatch::LineWatch(EventLoop& loop, SerialLine& line, WatchView& view)
       ApdModem1(loop, ApdComPort1),
       loop_(loop),
       view_(view) {
-  // Events the window has no handler of its own for.
-  ApdModem1.OnDialEnded = [this](DialResult result) { dialEnded(result); };
-  ApdModem1.OnModemLost = [this] { modemLost(); };
+  wireEvents();
+}
+
+void LineWatch::wireEvents() {
+  MinuteTimer.setOnTimer([this] { countdownTick(); });
+  ResetRinger.setOnTimer([this] { ringBurstCheck(); });
+  ResetToAnswer.setOnTimer([this] { rearmTick(); });
   ReopenPort.setOnTimer([this] { reopenTick(); });
   CheckModem.setOnTimer([this] { checkTick(); });
+  ApdModem1.OnModemRing = [this] { ring(); };
+  ApdModem1.OnModemBusy = [this] { busy(); };
+  ApdModem1.OnDialTimedOut = [this] { dialTimedOut(); };
+  ApdModem1.OnDialEnded = [this](DialResult result) { dialEnded(result); };
+  ApdModem1.OnModemLost = [this] { modemLost(); };
 }
 
 std::int32_t LineWatch::fieldNumber(WatchField field) const {

@@ -30,20 +30,8 @@ class LineWatch {
   void pageNow();     // compose the page and dial it
   void abort();       // the Abort Countdown button
 
-  // Events.
-  void ring();
-  void busy();
-  void dialTimedOut();
-  void dialEnded(DialResult result);
-  void modemLost();
-  void countdownTick();
-  void ringBurstCheck();
-  void rearmTick();
-  void reopenTick();
-  void checkTick();
-
-  // The parts the window names; their ticks and events reach the window's handlers, which
-  // pass them on here.
+  // The parts the window names. The watch handles their ticks and events itself; the
+  // window sets only what it adds (caller ID, the init command's report).
   TTimer MinuteTimer;    // 1 s: the countdown
   TTimer ResetRinger;    // 5 s: the end of a burst of rings
   TTimer ResetToAnswer;  // 1 s, once: the re-arm after a dial
@@ -55,6 +43,19 @@ class LineWatch {
  private:
   // Ring answering armed only to report rings: 99 rings never answer a call.
   static constexpr int kArmRings = 99;
+
+  void wireEvents();
+  // Events of the timers and the modem.
+  void ring();
+  void busy();
+  void dialTimedOut();
+  void dialEnded(DialResult result);
+  void modemLost();
+  void countdownTick();
+  void ringBurstCheck();
+  void rearmTick();
+  void reopenTick();
+  void checkTick();
 
   std::int32_t fieldNumber(WatchField field) const;
   void armRingReporting();
