@@ -121,6 +121,9 @@ class TForm1 : public Form, private WatchView {
   ExePathParts ExePath;
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
 
+  // The line watch, for reading where it stands.
+  const LineWatch& lineWatch() const { return watch_; }
+
   // The event program and the caller of the call now handled.
   EventFeed& Events() { return events_; }
 

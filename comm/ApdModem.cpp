@@ -283,6 +283,10 @@ void ApdModem::enterArmed(bool afterReply) {
 }
 
 void ApdModem::ringArrived() {
+  if (armedRings_ <= kReportRingsOnly) {
+    raise(&ApdModem::OnModemRing, ModemState::Armed);
+    return;
+  }
   --ringsLeft_;
   ringWaitTimer_.start(ModemTiming::RingWaitTimeout, [this] { ringsLeft_ = armedRings_; });
   raise(&ApdModem::OnModemRing, ModemState::Armed);

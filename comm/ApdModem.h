@@ -42,6 +42,10 @@ class ApdModem {
   ApdModem(const ApdModem&) = delete;
   ApdModem& operator=(const ApdModem&) = delete;
 
+  // ModemArmAnswer's ring count for a modem that must never take a call off the hook: one
+  // call that rings on and on, or many calls in a row, reach no count that answers.
+  static constexpr int kReportRingsOnly = 0;
+
   ModemState State() const { return state_; }
 
   // Attaches to the port (opening it when closed); sends nothing.
@@ -49,9 +53,12 @@ class ApdModem {
   // Detaches; a dial in progress is abandoned with DialCancel at once.
   void ModemStop();
   // Sends "AT"^M and waits in a nested run of the loop for OK, ERROR or CmdTimeout; then
-  // armed, looking for RING. Throws "Modem is busy elsewhere" unless idle, "Got quit message"
-  // when the program was told to quit meanwhile, and the silent abort when the modem layer
-  // was stopped meanwhile (the port went away; that failure has been shown already).
+  // armed, looking for RING. With `rings` of 1 or more the modem layer answers (AnswerCmd)
+  // once it has counted that many, its count starting again after RingWaitTimeout without a
+  // ring; with kReportRingsOnly it reports every ring and answers none. Throws "Modem is busy
+  // elsewhere" unless idle, "Got quit message" when the program was told to quit meanwhile, and the
+  // silent abort when the modem layer was stopped meanwhile (the port went away; that failure has
+  // been shown already).
   void ModemArmAnswer(int rings);
   // A command that each ModemArmAnswer sends first, in the notation and followed by ^M, and
   // whose OK or ERROR (or CmdTimeout) it awaits before the "AT"; e.g. "AT+VCID=1" turns

@@ -41,8 +41,10 @@ class LineWatch {
   ApdModem ApdModem1;
 
  private:
-  // Ring answering armed only to report rings: 99 rings never answer a call.
-  static constexpr int kArmRings = 99;
+  // Ring answering armed only to report rings. An answer count, even a high one, is reached
+  // by a call that rings long enough or by calls in a row, and the answered call would take
+  // the modem off the line: the page could not go out.
+  static constexpr int kArmRings = ApdModem::kReportRingsOnly;
 
   void wireEvents();
   // Events of the timers and the modem.

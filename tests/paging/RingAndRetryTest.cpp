@@ -51,6 +51,40 @@ INSTANTIATE_TEST_SUITE_P(Triggers, Trigger,
                            return "Trigger" + trigger + "With" + std::to_string(c.rings) + "Rings";
                          });
 
+struct LongRingingCase {
+  const char* name;
+  int calls;
+  int ringsPerCall;
+  Millis betweenCalls;  // from a call's last ring to the next call's first
+};
+
+std::ostream& operator<<(std::ostream& out, const LongRingingCase& c) { return out << c.name; }
+
+class LongRinging : public RingAndRetry, public ::testing::WithParamInterface<LongRingingCase> {};
+
+// However long the phone rings, the modem is never told to answer: every ring is counted and
+// the page goes out after the last.
+TEST_P(LongRinging, NeverAnswersTheCall) {
+  const LongRingingCase& c = GetParam();
+  startWatching("2", "5");
+  for (int call = 0; call < c.calls; ++call) {
+    if (call > 0) loop.runFor(c.betweenCalls);
+    ringBurst(c.ringsPerCall);
+  }
+  Millis lastRing = loop.now();
+  EXPECT_EQ(form().ApdModem1.State(), ModemState::Armed);
+  EXPECT_EQ(form().lineWatch().phase(), WatchPhase::CountingDown);
+  loop.runFor(302s);
+  EXPECT_EQ(lastDialAt(), (lastRing + 302s).count());
+  for (const auto& [at, bytes] : sent()) EXPECT_EQ(bytes.find("ATA"), std::string::npos) << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(RingAndRetry, LongRinging,
+                         ::testing::Values(LongRingingCase{"OneCallOf200Rings", 1, 200, 0s},
+                                           LongRingingCase{"FortyCallsOfFourRingsInARow", 40, 4,
+                                                           8s}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(RingAndRetry, ACallerWhoHangsUpBeforeTheTriggerIsReportedFiveToTenSecondsLater) {
   startWatching("3", "5");
   ringBurst(2);
