@@ -4,6 +4,7 @@
 // dial tone, the re-arm after every other end of a dial, and a lost or silent modem brought
 // back by itself. It owns the serial port, the modem and its timers, and reaches the window
 // only through a WatchView.
+#include <optional>
 #include <string>
 
 #include "comm/ApdComPort.h"
@@ -62,6 +63,8 @@ class LineWatch {
   std::int32_t fieldNumber(WatchField field) const;
   void armRingReporting();
   void enterPhaseAfterArming();
+  void restartCountdown();  // from the full time
+  void catchUpWithTheClock();
   void retryAfter(const std::string& logLine);
   void hangUp();  // " Hanging Up"; ring reporting is armed again a second later
   void hangUpAfter(const std::string& logLine);
@@ -73,6 +76,9 @@ class LineWatch {
   EventLoop& loop_;
   WatchView& view_;
   WatchState s_;
+  // When the running countdown's first tick (ElapsedSeconds 0) came or is due; unknown
+  // until that tick when a ring restarted a countdown that was running.
+  std::optional<Millis> firstTickAt_;
 };
 
 }  // namespace zonbel

@@ -11,9 +11,8 @@ void LineWatch::ring() {
   ResetRinger.setEnabled(true);  // a running one keeps the rhythm of the burst's first ring
   view_.showStatus(" " + std::to_string(s_.RingCount) + " Ring(s) Detected");
   if (s_.RingCount < trigger) return;
-  s_.ElapsedSeconds = 0;
   s_.WaitMinutes = fieldNumber(WatchField::Minutes);
-  MinuteTimer.setEnabled(true);
+  restartCountdown();
   if (s_.phase == WatchPhase::WaitingForCall) s_.phase = WatchPhase::CountingDown;
   if (s_.RingCount == trigger) view_.addLogLine("Countdown Initiated");
 }
@@ -32,7 +31,25 @@ void LineWatch::ringBurstCheck() {
   s_.LastRingCount = s_.RingCount;
 }
 
+void LineWatch::restartCountdown() {
+  s_.ElapsedSeconds = 0;
+  // A running timer keeps its rhythm: its next tick, whenever it comes, is the new first one.
+  firstTickAt_.reset();
+  if (!MinuteTimer.Enabled()) firstTickAt_ = loop_.now() + std::chrono::seconds(1);
+  MinuteTimer.setEnabled(true);
+}
+
+void LineWatch::catchUpWithTheClock() {
+  // The countdown ends at a moment on the clock, not after a number of ticks: ticks that
+  // never came (the program was stopped, the machine slept) count all the same.
+  Millis now = loop_.now();
+  if (!firstTickAt_) firstTickAt_ = now;
+  auto passed = (now - *firstTickAt_ + std::chrono::milliseconds(500)) / std::chrono::seconds(1);
+  if (passed > s_.ElapsedSeconds) s_.ElapsedSeconds = static_cast<std::int32_t>(passed);
+}
+
 void LineWatch::countdownTick() {
+  catchUpWithTheClock();
   // 32-bit arithmetic as the state has it; 64-bit here so no value can overflow.
   long long total = static_cast<long long>(s_.WaitMinutes) * 60;
   if (total < s_.ElapsedSeconds) {
@@ -79,9 +96,8 @@ void LineWatch::hangUp() {
 }
 
 void LineWatch::retryAfter(const std::string& logLine) {
-  s_.ElapsedSeconds = 0;
   s_.BusyRetry = true;
-  MinuteTimer.setEnabled(true);
+  restartCountdown();
   view_.addLogLine(logLine);
   s_.phase = WatchPhase::CountingDown;
 }

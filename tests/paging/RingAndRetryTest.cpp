@@ -85,6 +85,42 @@ INSTANTIATE_TEST_SUITE_P(RingAndRetry, LongRinging,
                                                            8s}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+struct PauseCase {
+  const char* name;
+  const char* minutes;
+  Millis runBefore;  // from the trigger ring to the pause
+  Millis pause;
+  const char* statusAfter;
+  Millis dialAfterRing;
+};
+
+std::ostream& operator<<(std::ostream& out, const PauseCase& c) { return out << c.name; }
+
+class Paused : public RingAndRetry, public ::testing::WithParamInterface<PauseCase> {};
+
+// The program stands still (stopped, or the machine asleep) during a countdown: once it runs
+// again the status line shows the time really left, and the page goes out when it is due.
+TEST_P(Paused, TheCountdownEndsOnTheClock) {
+  const PauseCase& c = GetParam();
+  startWatching("1", c.minutes);
+  ring();
+  loop.runPending();
+  Millis ringAt = loop.now();
+  loop.runFor(c.runBefore);
+  loop.stall(c.pause);
+  loop.runPending();
+  EXPECT_EQ(status(), c.statusAfter);
+  loop.runFor(10min);
+  EXPECT_EQ(dialCount(), 1);
+  EXPECT_EQ(lastDialAt(), (ringAt + c.dialAfterRing).count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RingAndRetry, Paused,
+    ::testing::Values(PauseCase{"PastTheEnd", "1", 20s, 70s, " Dialing Pager", 90s},
+                      PauseCase{"Midway", "5", 60s, 100s, " Dialout To Pager In 02:21", 302s}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(RingAndRetry, ACallerWhoHangsUpBeforeTheTriggerIsReportedFiveToTenSecondsLater) {
   startWatching("3", "5");
   ringBurst(2);
