@@ -75,6 +75,7 @@ void ApdModem::ModemStart() { attachIfStopped(); }
 void ApdModem::ModemStop() {
   if (state_ == ModemState::Stopped) return;
   bool abandonDial = state_ == ModemState::Dialing && !dialCancelSent_;
+  stoppedInConnectedCall_ = state_ == ModemState::Connected;
   sender_.clear();
   // Nothing else is queued now, so the cancel reaches the line before the port can close.
   if (abandonDial) sender_.send(DialCancel);
@@ -166,6 +167,7 @@ void ApdModem::aliveCheckUnanswered() {
 void ApdModem::attachIfStopped() {
   if (state_ != ModemState::Stopped) return;
   port_.setOpen(true);
+  stoppedInConnectedCall_ = false;
   callerId_.reset();
   port_.Line().onReceived = [this](std::string_view data) { received(data); };
   enter(ModemState::Idle, {});
@@ -370,7 +372,15 @@ void ApdModem::raiseDialEnded(DialResult result) {
   }));
 }
 
+void ApdModem::raiseConnectedCallEnded() {
+  deliver(lifetime_.guard([this] {
+    if (OnDialEnded) OnDialEnded(DialResult::Connect);
+  }));
+}
+
 void ApdModem::raiseLost() {
+  // The call got through before the loss cut its drop short: that end is told first.
+  if (std::exchange(stoppedInConnectedCall_, false)) raiseConnectedCallEnded();
   deliver(lifetime_.guard([this] {
     if (state_ == ModemState::Stopped && OnModemLost) OnModemLost();
   }));

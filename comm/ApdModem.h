@@ -78,8 +78,9 @@ class ApdModem {
 
   // Each posted to the event loop, so it runs through the dispatch point; the modem is armed
   // when OnModemRing runs, idle when OnModemBusy, OnDialTimedOut and OnDialEnded run (after
-  // CONNECT the call has been dropped first), stopped with the port closed when OnModemLost
-  // runs (the port went away, or the modem did not answer a check).
+  // CONNECT the call has been dropped first; stopped when the port went away while the
+  // call was being dropped, and then just before OnModemLost), stopped with the port
+  // closed when OnModemLost runs (the port went away, or the modem did not answer a check).
   std::function<void()> OnModemRing;
   std::function<void()> OnModemBusy;
   std::function<void()> OnDialTimedOut;
@@ -127,6 +128,7 @@ class ApdModem {
   void deliver(std::function<void()> call);
   void raise(Event event, ModemState expected);
   void raiseDialEnded(DialResult result);
+  void raiseConnectedCallEnded();
   void raiseLost();
   void raiseCallerId(CallerId id);
 
@@ -145,6 +147,7 @@ class ApdModem {
   bool dialCancelSent_ = false;
   bool armingReplied_ = false;
   bool checkingAlive_ = false;
+  bool stoppedInConnectedCall_ = false;  // the last stop cut short the drop of a call
   int armWaits_ = 0;
   std::string initCmd_;
   bool initPending_ = false;

@@ -103,6 +103,14 @@ TEST(ModemLost, APulledPlugIsReportedOnceWithTheModemStopped) {
   }
 }
 
+TEST(ModemLost, APlugPulledWhileAConnectedCallIsDroppedEndsTheDialFirst) {
+  ModemRig rig;
+  rig.enter(ModemState::Connected);
+  rig.wire.pullPlug("the line was hung up or unplugged");
+  rig.loop.runFor(1min);
+  EXPECT_EQ(rig.events, (Events{"ended CONNECT Stopped", "lost Stopped"}));
+}
+
 TEST(ModemLost, APlugPulledWhileArmingEndsTheArmingAndIsReportedAfterIt) {
   ModemRig rig;
   rig.far.atReply.reset();

@@ -97,6 +97,26 @@ TEST_F(KeepsWatching, AConnectedCallIsDroppedWithDtrBeforeTheHangUp) {
   EXPECT_EQ(loop.now().count(), connectAt + 440);
 }
 
+// The call got through: a modem lost while it drops the call holds no page for it.
+TEST_F(KeepsWatching, AModemLostWhileItDropsAConnectedCallPagesNoMore) {
+  modem.dialReply = "\r\nCONNECT\r\n";
+  modem.dialReplyDelay = 3s;
+  startWatching("1", "0");
+  ring();
+  ASSERT_TRUE(loop.runUntil([&] { return line.dtrChanges().size() == 1; }, 10s));
+  loop.runFor(Millis(200));  // within the 440 ms of DTR held low
+  pullPlug();
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  back();
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 6s));
+  loop.runFor(2min);
+  EXPECT_EQ(dialCount(), 1);
+  EXPECT_EQ(logMessages(),
+            (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager",
+                     "Pager Call Ended: Connect", "Modem Lost On COM2", "Modem Back On COM2"}));
+  EXPECT_EQ(form().lineWatch().phase(), WatchPhase::WaitingForCall);
+}
+
 TEST_F(KeepsWatching, AReplyAfterTheDialTimeOutChangesNothing) {
   // As iaxmodem does: NO ANSWER 45 s after the dial, long after the time-out ended it.
   modem.dialReply = "\r\nNO ANSWER\r\n";
