@@ -10,10 +10,11 @@
 #include "comm/ApdComPort.h"
 #include "comm/CallerIdReader.h"
 #include "comm/CommandSender.h"
+#include "comm/ReplyMatcher.h"
+#include "comm/WholeLineReply.h"
+#include "components/EventLoop.h"
 #include "components/Lifetime.h"
 #include "components/OneShotTimer.h"
-#include "comm/ReplyMatcher.h"
-#include "components/EventLoop.h"
 
 namespace zonbel {
 
@@ -23,6 +24,10 @@ enum class ModemState { Stopped, Idle, Arming, Armed, Dialing, Connected };
 enum class DialResult { NoCarrier, Voice, Connect, NoAnswer, NoDialTone, Error };
 // The modem's text for it: "NO CARRIER", "VOICE", ...
 std::string_view DialResultText(DialResult result);
+
+// What ends the wait of an arming: the reply anywhere in the data, as the component does, or
+// only a whole line "OK" or "ERROR", for a check that the modem is really there.
+enum class ArmingReply { Anywhere, WholeLine };
 
 // How the modem answered the extra command sent before the "AT" of an arming.
 enum class InitAnswer { Ok, Error, None };
@@ -59,7 +64,7 @@ class ApdModem {
   // elsewhere" unless idle, "Got quit message" when the program was told to quit meanwhile, and the
   // silent abort when the modem layer was stopped meanwhile (the port went away; that failure has
   // been shown already).
-  void ModemArmAnswer(int rings);
+  void ModemArmAnswer(int rings, ArmingReply reply = ArmingReply::Anywhere);
   // A command that each ModemArmAnswer sends first, in the notation and followed by ^M, and
   // whose OK or ERROR (or CmdTimeout) it awaits before the "AT"; e.g. "AT+VCID=1" turns
   // caller ID on. Empty, as it starts: none, and only "AT" goes out.
@@ -69,11 +74,12 @@ class ApdModem {
   void ModemCancel();
   // Sends DialCmd, the text and DialTerm; an empty text does nothing at all.
   void ModemDial(const std::string& text);
-  // While armed: sends "AT"^M and expects "OK" or "ERROR" within CmdTimeout, still looking
-  // for rings meanwhile. With no reply the modem counts as lost: the port is closed and
-  // OnModemLost follows. Does nothing unless armed.
+  // While armed: sends "AT"^M and expects a whole line "OK" or "ERROR" within CmdTimeout,
+  // still looking for rings meanwhile. With no reply the modem counts as lost: the port is closed
+  // and OnModemLost follows. Does nothing unless armed.
   void ModemCheckAlive();
-  // Whether the last arming ended on the modem's reply rather than on CmdTimeout.
+  // Whether the last arming ended on the modem's reply (of the kind asked for) rather than on
+  // CmdTimeout.
   bool ArmingReplied() const { return armingReplied_; }
 
   // Each posted to the event loop, so it runs through the dispatch point; the modem is armed
@@ -104,13 +110,14 @@ class ApdModem {
   void requireIdle() const;
   void enter(ModemState state, std::vector<std::string_view> replies);
   void received(std::string_view data);
+  void wholeLineArrived();
   void replyData(std::string_view data);
   void replyArrived(std::string_view reply);
 
   bool initialise();
   void sendInitCommand();
   void initAnswered(std::string_view reply);
-  void startArming(int rings);
+  void startArming(int rings, ArmingReply reply);
   bool waitForArmingReply(const std::function<bool()>& answered);
   void enterArmed(bool afterReply);
   void ringArrived();
@@ -136,6 +143,7 @@ class ApdModem {
   ApdComPort& port_;
   CommandSender sender_;
   ReplyMatcher matcher_;
+  WholeLineReply wholeLine_;
   CallerIdReader callerId_;
   OneShotTimer cmdTimer_;
   OneShotTimer dialTimer_;

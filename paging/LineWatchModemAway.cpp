@@ -44,9 +44,11 @@ bool LineWatch::bringModemBack() {
     return false;  // still gone; the loss has been shown once already
   }
   ApdModem1.ModemStart();
-  ApdModem1.ModemArmAnswer(kArmRings);
+  // Only a whole "OK" or "ERROR" counts: garbage from a modem half back, or from something
+  // else on the port, must not pass for it.
+  ApdModem1.ModemArmAnswer(kArmRings, ArmingReply::WholeLine);
   if (ApdModem1.ArmingReplied()) return true;
-  // The port is there but the modem behind it says nothing (still switched off).
+  // The port is there but the modem behind it says nothing sound (still switched off).
   ApdComPort1.setOpen(false);
   return false;
 }

@@ -281,6 +281,47 @@ TEST_F(KeepsWatching, AModemThatFallsSilentCountsAsLostUntilItAnswersAgain) {
   EXPECT_TRUE(line.isOpen());
 }
 
+struct BackCase {
+  const char* name;
+  const char* atReply;
+  bool back;
+};
+
+std::ostream& operator<<(std::ostream& out, const BackCase& c) { return out << c.name; }
+
+class ComesBack : public KeepsWatching, public ::testing::WithParamInterface<BackCase> {};
+
+// After a loss only a whole line "OK" or "ERROR" tells that the modem is back.
+TEST_P(ComesBack, OnlyOnAWholeOkOrError) {
+  const BackCase& c = GetParam();
+  startWatching();
+  pullPlug();
+  modem.atReply = c.atReply;
+  back();
+  loop.runFor(1min);
+  EXPECT_EQ(logged("Modem Back On COM2"), c.back);
+  EXPECT_EQ(status(), c.back ? " Waiting For A Call" : " Modem Lost On COM2");
+  EXPECT_EQ(form().lineWatch().phase(),
+            c.back ? WatchPhase::WaitingForCall : WatchPhase::ModemAway);
+  EXPECT_EQ(line.isOpen(), c.back);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeepsWatching, ComesBack,
+                         ::testing::Values(BackCase{"Ok", "\r\nOK\r\n", true},
+                                           BackCase{"LowerCaseError", "\r\nerror\r\n", true},
+                                           BackCase{"OkInsideAWord", "\r\nBROKEN\r\n", false},
+                                           BackCase{"OkStartsALine", "\r\nOKAY?\r\n", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The regular check takes garbage for no answer, too.
+TEST_F(KeepsWatching, GarbageAtTheCheckCountsAsLost) {
+  startWatching();
+  modem.atReply = "\r\nBROKEN\r\n";
+  loop.runFor(kCheckPeriod + kCmdTimeout);
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_EQ(form().lineWatch().phase(), WatchPhase::ModemAway);
+}
+
 TEST_F(KeepsWatching, ARingDuringTheCheckIsCounted) {
   modem.atReplyDelay = 4s;
   startWatching("2", "5");
