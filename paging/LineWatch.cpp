@@ -60,6 +60,13 @@ void LineWatch::start() {
   s_.RingCount = 0;
   s_.LastRingCount = 0;
   s_.Watching = true;
+  if (!ApdModem1.ArmingReplied()) {
+    // Nothing answered the first "AT": no modem there, or one switched off. Left armed, it
+    // would go unnoticed until the regular check; it is a lost modem from the start.
+    ApdComPort1.setOpen(false);
+    modemLost();
+    return;
+  }
   CheckModem.setEnabled(true);
 }
 
