@@ -44,8 +44,10 @@ int RunHeadless(int argc, char** argv, const ProgramOptions& options) {
         {loop, application, line, programWide, folder, ResolveOptIns(options, folder)});
     TForm1& form = program.Form1;
     application.setDeviceInConcern([&] {
+      // The device opened (or lost), not where the COMn link may point by now.
       int n = form.ApdComPort1.ComNumber();
-      return n > 0 ? line.devicePath(n) : std::string();
+      if (n <= 0) return std::string();
+      return line.lastDevice().empty() ? line.devicePath(n) : line.lastDevice();
     });
     HeadlessWatch watch(loop, form, [](std::string_view text) { WriteLine(stdout, text); });
     StopSignals stopSignals(loop, [&] { form.Exit1Click(); });

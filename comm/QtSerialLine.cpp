@@ -45,6 +45,7 @@ void QtSerialLine::open(int comNumber) {
   if (isOpen()) return;
   // Resolved afresh at every opening: the COMn link may point elsewhere since the last one.
   std::string device = devicePath(comNumber);
+  lastDevice_ = device;
   // A program that closes a device lets go of the device a moment before it removes its lock,
   // and a pseudo-terminal's number is given out again at once: a lock found held is looked at
   // again a few times, a few milliseconds apart, before the opening is refused.
