@@ -121,7 +121,7 @@ class TForm1 : public Form, private WatchView {
   ExePathParts ExePath;
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
 
-  // The line watch, for reading where it stands.
+  // The line watch, for reading where it stands (its phase).
   const LineWatch& lineWatch() const { return watch_; }
 
   // The event program and the caller of the call now handled.
@@ -139,6 +139,16 @@ class TForm1 : public Form, private WatchView {
   LineWatch watch_;   // made before the names below, which refer to its parts
 
  public:
+  // A fact of the line watch that its phase tells, under the window's name.
+  class PhaseFact {
+   public:
+    explicit PhaseFact(const LineWatch& watch) : watch_(watch) {}
+    operator bool() const { return watch_.watching(); }  // NOLINT: reads as the flag it was
+
+   private:
+    const LineWatch& watch_;
+  };
+
   // The line watch's parts and state under the window's names; the state is read-only here.
   TTimer& MinuteTimer;
   TTimer& ResetRinger;
@@ -146,10 +156,8 @@ class TForm1 : public Form, private WatchView {
   ApdComPort& ApdComPort1;
   ApdModem& ApdModem1;
   const std::int32_t& ElapsedSeconds;
-  const std::int32_t& WaitMinutes;
   const std::int32_t& RingCount;
-  const std::int32_t& LastRingCount;
-  const bool& Watching;
+  const PhaseFact Watching;
   const bool& BusyRetry;
   const bool& CountdownShown;
 

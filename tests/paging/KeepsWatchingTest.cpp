@@ -53,7 +53,7 @@ TEST_P(DialEnd, LeadsBackToWatching) {
     ring();
     loop.runPending();
     EXPECT_EQ(status(), " 1 Ring(s) Detected");
-    EXPECT_TRUE(form().MinuteTimer.Running());
+    EXPECT_EQ(phase(), WatchPhase::CountingDown);
   } else {
     EXPECT_EQ(status(), " Dialing Pager");  // until the first tick of the new countdown
     loop.runFor(1s);
@@ -114,7 +114,7 @@ TEST_F(KeepsWatching, AModemLostWhileItDropsAConnectedCallPagesNoMore) {
   EXPECT_EQ(logMessages(),
             (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager",
                      "Pager Call Ended: Connect", "Modem Lost On COM2", "Modem Back On COM2"}));
-  EXPECT_EQ(form().lineWatch().phase(), WatchPhase::WaitingForCall);
+  EXPECT_EQ(phase(), WatchPhase::WaitingForCall);
 }
 
 TEST_F(KeepsWatching, AReplyAfterTheDialTimeOutChangesNothing) {
@@ -167,7 +167,7 @@ TEST_F(KeepsWatching, SetupStopsTheRetries) {
   EXPECT_EQ(line.openings(), 1);
   EXPECT_EQ(status(), " Waiting For Set-Up");
   click(okButton());
-  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::WaitingForCall);
   EXPECT_EQ(status(), " Waiting For A Call");
 }
 
@@ -178,7 +178,7 @@ TEST_F(KeepsWatching, ACountdownRunsOnWhileTheModemIsAwayAndThePageGoesOutWhenIt
   loop.runFor(10s);
   pullPlug();
   loop.runFor(20s);
-  EXPECT_TRUE(form().MinuteTimer.Running());
+  EXPECT_EQ(phase(), WatchPhase::AwayCountingDown);
   EXPECT_EQ(status(), " Modem Lost On COM2");  // the ticks do not hide the loss
   EXPECT_TRUE(abortButton().Visible());
   back();
@@ -301,7 +301,7 @@ TEST_P(ComesBack, OnlyOnAWholeOkOrError) {
   loop.runFor(1min);
   EXPECT_EQ(logged("Modem Back On COM2"), c.back);
   EXPECT_EQ(status(), c.back ? " Waiting For A Call" : " Modem Lost On COM2");
-  EXPECT_EQ(form().lineWatch().phase(),
+  EXPECT_EQ(phase(),
             c.back ? WatchPhase::WaitingForCall : WatchPhase::ModemAway);
   EXPECT_EQ(line.isOpen(), c.back);
 }
@@ -319,7 +319,7 @@ TEST_F(KeepsWatching, GarbageAtTheCheckCountsAsLost) {
   modem.atReply = "\r\nBROKEN\r\n";
   loop.runFor(kCheckPeriod + kCmdTimeout);
   EXPECT_EQ(status(), " Modem Lost On COM2");
-  EXPECT_EQ(form().lineWatch().phase(), WatchPhase::ModemAway);
+  EXPECT_EQ(phase(), WatchPhase::ModemAway);
 }
 
 TEST_F(KeepsWatching, ARingDuringTheCheckIsCounted) {
@@ -348,7 +348,7 @@ TEST_F(KeepsWatching, AModemLostWhileWatchingStartsIsTriedAgainLikeAnyOther) {
   click(okButton());
   loop.runPending();
   EXPECT_EQ(status(), " Modem Lost On COM2");
-  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::ModemAway);
   EXPECT_TRUE(settingsControlsHidden());
   EXPECT_EQ(app->boxTexts(), (Strings{"Lost the modem on COM2: the device was removed."}));
   back();

@@ -31,7 +31,7 @@ TEST_P(Trigger, StartsTheCountdown) {
   startWatching(c.trigger, "5");
   ringBurst(c.rings, 4s);  // closer than the ring-reset period: one burst
   Millis lastRing = loop.now();
-  EXPECT_EQ(form().MinuteTimer.Running(), c.started);
+  EXPECT_EQ(phase(), c.started ? WatchPhase::CountingDown : WatchPhase::WaitingForCall);
   EXPECT_EQ(countLogged("Countdown Initiated"), c.initiatedLines);
   if (c.started) {  // every ring at or beyond the trigger restarts the full wait
     loop.runFor(302s);
@@ -73,7 +73,7 @@ TEST_P(LongRinging, NeverAnswersTheCall) {
   }
   Millis lastRing = loop.now();
   EXPECT_EQ(form().ApdModem1.State(), ModemState::Armed);
-  EXPECT_EQ(form().lineWatch().phase(), WatchPhase::CountingDown);
+  EXPECT_EQ(phase(), WatchPhase::CountingDown);
   loop.runFor(302s);
   EXPECT_EQ(lastDialAt(), (lastRing + 302s).count());
   for (const auto& [at, bytes] : sent()) EXPECT_EQ(bytes.find("ATA"), std::string::npos) << at;
@@ -182,7 +182,7 @@ TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain
   click(abortButton());
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_FALSE(abortButton().Visible());
-  EXPECT_FALSE(form().MinuteTimer.Running());
+  EXPECT_EQ(phase(), WatchPhase::WaitingForCall);
   EXPECT_EQ(logMessages().back(), "Countdown Aborted");
   ring();
   loop.runFor(1s);
@@ -296,7 +296,7 @@ TEST_F(RingAndRetry, TheTestButtonInSetupModeEntersWatchModeAndDials) {
   start();
   click(testButton());
   loop.runFor(Millis(100));
-  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::Dialling);
   EXPECT_TRUE(settingsControlsHidden());
   EXPECT_EQ(dialCount(), 1);
   EXPECT_EQ(sent().front().second, "AT\r");

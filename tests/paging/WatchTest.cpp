@@ -16,7 +16,7 @@ TEST_F(Watch, OkOpensThePortHidesTheSettingsAndArmsRingReporting) {
       if (!c->Visible()) hidden.push_back(c->Name());
     });
   click(okButton());
-  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::WaitingForCall);
   EXPECT_EQ(line.openedComNumber(), 2);
   EXPECT_EQ(line.openings(), 1);
   EXPECT_EQ(hidden, (Strings{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6",
@@ -63,7 +63,7 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
     EXPECT_EQ(app->boxTexts(),
               (Strings{"Bummer, You Must Have Picked A Wrong Port...", c.shown}))
         << c.port;
-    EXPECT_FALSE(form().Watching);
+    EXPECT_EQ(phase(), WatchPhase::Setup);
     EXPECT_TRUE(settingsControlsVisible());
     EXPECT_EQ(status(), " Waiting For Set-Up");
     EXPECT_TRUE(form().AutoOK.Enabled());
@@ -123,7 +123,7 @@ TEST_F(Watch, AModemSilentFromTheStartIsTriedLikeALostOne) {
   EXPECT_TRUE(settingsControlsHidden());
   EXPECT_EQ(status(), " Modem Lost On COM2");
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Modem Lost On COM2"}));
-  EXPECT_EQ(form().lineWatch().phase(), WatchPhase::ModemAway);
+  EXPECT_EQ(phase(), WatchPhase::ModemAway);
   EXPECT_FALSE(line.isOpen());
   modem.atReply = "\r\nOK\r\n";
   ASSERT_TRUE(loop.runUntil([&] { return logged("Modem Back On COM2"); }, 10s));
@@ -153,7 +153,7 @@ TEST_F(Watch, StoppingDuringADialSendsOneCarriageReturnBeforeTheClose) {
   choose(form().Setup1);
   EXPECT_EQ(sentSince(stopAt), (std::vector<std::pair<long, std::string>>{{stopAt.count(), "\r"}}));
   EXPECT_FALSE(line.isOpen());
-  EXPECT_FALSE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::Setup);
   EXPECT_TRUE(settingsControlsVisible());
   EXPECT_EQ(status(), " Waiting For Set-Up");
 }
