@@ -9,6 +9,7 @@
 
 #include "app/EventFeed.h"
 #include "app/ModemInitReport.h"
+#include "app/OptInSettings.h"
 #include "calllog/CallLog.h"
 #include "comm/SerialLine.h"
 #include "components/Application.h"
@@ -25,13 +26,6 @@ namespace zonbel {
 
 class TForm2;
 class TAboutBox;
-
-// What the user may add, each off unless given: the modem init command (--modem-init,
-// ModemInit) and the program run on every call-log line (--on-event, OnEvent).
-struct OptInSettings {
-  std::string modemInit;
-  std::string onEvent;
-};
 
 // What the main window needs from outside; tests pass fakes.
 struct MainWindowServices {
@@ -56,10 +50,11 @@ class TForm1 : public Form, private WatchView {
     Form2 = form2;
     AboutBox = aboutBox;
   }
-  // The main window's client area, which start-up gives the help panel: as large as the
-  // outer window it would reach past the client edge, and its last lines could not be read.
-  int ClientWidth = 431;
-  int ClientHeight = 279;
+  // The main window's client area, which start-up gives the help panel (as large as the
+  // outer window it would reach past the client edge, and its last lines could not be read)
+  // and ui/ lays the widgets out on.
+  static constexpr int ClientWidth = 431;
+  static constexpr int ClientHeight = 279;
 
   // Handlers and operations.
   void FormCreate();
