@@ -181,15 +181,15 @@ void TForm1::About2Click() {
 }
 
 void TForm1::AutoOKTimer() {
-  ++programWide.AutoOKTicks;
-  if (programWide.AutoOKTicks <= kAutoConfirmTicks) return;
+  ++AutoOKTicks;
+  if (AutoOKTicks <= kAutoConfirmTicks) return;
   AutoOK.setEnabled(false);
-  programWide.AutoOKTicks = 0;
+  AutoOKTicks = 0;
   BitBtn2Click();
 }
 
 void TForm1::UserTouched() {
-  programWide.AutoOKTicks = 0;
+  AutoOKTicks = 0;
   if (!AutoOK.Enabled()) return;
   AutoOK.setEnabled(false);  // switched on again from off: a fresh full period
   AutoOK.setEnabled(true);

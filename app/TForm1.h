@@ -112,6 +112,9 @@ class TForm1 : public Form, private WatchView {
   std::vector<MenuItem*> MainMenu1{&File1, &About1};
 
   TTimer AutoOK;
+  // The ticks of AutoOK since the last auto-confirm. The window's own: it lives as long as
+  // the run, and nothing but the window reads it.
+  std::int32_t AutoOKTicks = 0;
 
   ExePathParts ExePath;
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate

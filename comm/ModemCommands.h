@@ -12,11 +12,6 @@ inline constexpr std::string_view DialTerm = "^M";
 inline constexpr std::string_view DialCancel = "^M";
 // Sent once the armed number of rings has come; never when armed to report rings only.
 inline constexpr std::string_view AnswerCmd = "ATA^M";
-// Kept as the component holds them, never sent: the modem is never reset, configured or
-// hung up by command.
-inline constexpr std::string_view InitCmd = "ATZ^M";
-inline constexpr std::string_view ConfigCmd = "ATE1Q0X1V1^M";
-inline constexpr std::string_view HangupCmd = "+++~~~ATH0^M";
 
 inline constexpr std::string_view OkMsg = "OK";
 inline constexpr std::string_view ErrorMsg = "ERROR";
