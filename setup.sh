@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 
 # fonts-wine brings the free look-alikes of the classic fonts the windows use.
 PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-serialport-dev libgl-dev fonts-wine libxcb1-dev)
+# sd_notify for the service: readiness, status line, watchdog.
+PACKAGES+=(pkg-config libsystemd-dev)
 BUILD=${BUILD:-build}
 
 install_missing() {

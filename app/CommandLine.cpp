@@ -17,7 +17,8 @@ constexpr const char* kDescription =
     "  2. the program's own folder, when ZONBEL.CFG is there or the folder may be written;\n"
     "  3. $XDG_CONFIG_HOME/zonbel/ (default ~/.config/zonbel/), made on the first save.\n"
     "zonbel.ini in the same folder may give ModemInit= and OnEvent= (read only); the\n"
-    "command line wins.";
+    "command line wins. Without windows and without a ZONBEL.CFG nothing is watched (exit\n"
+    "code 78): make one with --set. SIGHUP makes the headless program read both again.";
 
 struct OptionEntry {
   QCommandLineOption option;
@@ -33,8 +34,7 @@ std::vector<OptionEntry> OptionTable(ProgramKind kind) {
        [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
          o.headless = p.isSet(opt);
        }},
-      {QCommandLineOption("config-dir", "Keep ZONBEL.CFG (and look for COMn links) in DIR.",
-                          "DIR"),
+      {QCommandLineOption("config-dir", "Keep ZONBEL.CFG (and look for COMn links) in DIR.", "DIR"),
        [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
          if (p.isSet(opt)) o.configDir = p.value(opt).toStdString();
        }},
@@ -55,16 +55,33 @@ std::vector<OptionEntry> OptionTable(ProgramKind kind) {
        [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
          if (p.isSet(opt)) o.onEvent = p.value(opt).toLocal8Bit().toStdString();
        }},
+      {QCommandLineOption("set",
+                          "Write ZONBEL.CFG without a window and end: NAME is rings, minutes, "
+                          "port, number, seconds or message (any case), VALUE as it would be "
+                          "typed into its field. Repeat it, or give more NAME=VALUE after it; "
+                          "the other settings keep their stored values. The six settings are "
+                          "printed; a value the field refuses ends with exit code 2 and "
+                          "changes nothing.",
+                          "NAME=VALUE"),
+       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
+         for (const QString& value : p.values(opt)) o.settingsToSet.push_back(value);
+         if (p.isSet(opt))
+           for (const QString& value : p.positionalArguments()) o.settingsToSet.push_back(value);
+       }},
+      {QCommandLineOption("show-settings", "Print the six settings of ZONBEL.CFG and end."),
+       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
+         o.showSettings = p.isSet(opt);
+       }},
   };
   if (kind == ProgramKind::Daemon) table.erase(table.begin());  // always headless
   return table;
 }
 
+}  // namespace
+
 const char* ProgramName(ProgramKind kind) {
   return kind == ProgramKind::Daemon ? "zonbeld" : "zonbel";
 }
-
-}  // namespace
 
 std::string VersionLine() { return std::string("zonbel ") + ZONBEL_VERSION; }
 
@@ -95,13 +112,17 @@ CommandLine ParseCommandLine(const QStringList& arguments, ProgramKind kind) {
     result.text = VersionLine();
     return result;
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  // After --set, further NAME=VALUE words belong to it.
+  if (!parser.positionalArguments().isEmpty() && !parser.isSet("set")) {
     result.action = CommandLine::Action::Refuse;
     result.text = "Unexpected argument '" + parser.positionalArguments().first().toStdString() + "'.";
     return result;
   }
   for (const OptionEntry& entry : table) entry.take(result.options, parser, entry.option);
+  result.options.program = kind;
   if (kind == ProgramKind::Daemon) result.options.headless = true;
+  if (parser.isSet("set") || result.options.showSettings)
+    result.action = CommandLine::Action::Settings;
   if (parser.isSet("config-dir") && result.options.configDir.empty()) {
     result.action = CommandLine::Action::Refuse;
     result.text = "--config-dir needs a folder.";

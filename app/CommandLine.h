@@ -1,32 +1,38 @@
 #pragma once
-// The command line: --help, --version, --config-dir DIR, --headless, --modem-init STRING and
-// --on-event PROGRAM. Every option lands
-// in one struct; a new option is one entry in the table in CommandLine.cpp and one member here.
+// The command line: --help, --version, --config-dir DIR, --headless, --modem-init STRING,
+// --on-event PROGRAM, --set NAME=VALUE ... and --show-settings. Every option lands in one
+// struct; a new option is one entry in the table in CommandLine.cpp and one member here.
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zonbel {
 
+// Which program reads the command line: the desktop one (zonbel, which takes --headless) or
+// the windowless one (zonbeld, always headless, without that option).
+enum class ProgramKind { Desktop, Daemon };
+
 struct ProgramOptions {
+  ProgramKind program = ProgramKind::Desktop;
   bool headless = false;  // no windows, no display: watch at once, log to standard output
   std::string configDir;  // the folder of ZONBEL.CFG and the COMn links; empty: the default
   // Sent before the AT that arms ring reporting; given empty, none (zonbel.ini's is not used).
   std::optional<std::string> modemInit;
   // Run for every call-log line; given empty, none (zonbel.ini's is not used).
   std::optional<std::string> onEvent;
+  // --set NAME=VALUE, each as given; with --show-settings, the settings command runs instead.
+  std::vector<QString> settingsToSet;
+  bool showSettings = false;
 };
 
 struct CommandLine {
-  enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+  // Settings: write and show (or only show) ZONBEL.CFG, and end.
+  enum class Action { Run, Settings, ShowHelp, ShowVersion, Refuse };
   Action action = Action::Run;
   ProgramOptions options;
   std::string text;  // the help text, the version line, or why the command line is refused
 };
-
-// Which program reads the command line: the desktop one (zonbel, which takes --headless) or
-// the windowless one (zonbeld, always headless, without that option).
-enum class ProgramKind { Desktop, Daemon };
 
 // Reads the arguments (the program's name first). Needs no application object, so that the
 // choice between the windows and the headless program comes before either is made.
@@ -35,5 +41,8 @@ CommandLine ParseCommandLine(const QStringList& arguments,
 
 // "zonbel 2.0"
 std::string VersionLine();
+
+// "zonbel" or "zonbeld", as the program names itself in its messages.
+const char* ProgramName(ProgramKind kind);
 
 }  // namespace zonbel

@@ -17,6 +17,7 @@ class HeadlessApplication : public Application {
   // `exeName`: the program file; `errorLines`: where message lines go (standard error).
   HeadlessApplication(EventLoop& loop, std::string exeName, LineSink errorLines);
 
+  void setErrorLines(LineSink errorLines) { errorLines_ = std::move(errorLines); }
   // The device the boxes concern; empty while no port has been chosen.
   void setDeviceInConcern(std::function<std::string()> device) { device_ = std::move(device); }
 

@@ -1,59 +1,59 @@
 #include "app/HeadlessMain.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <csignal>
-#include <cstdio>
-#include <string_view>
+#include <cstdlib>
+#include <memory>
 
 #include "app/HeadlessApplication.h"
-#include "app/HeadlessWatch.h"
-#include "app/OptInOptions.h"
-#include "app/Program.h"
+#include "app/HeadlessRun.h"
+#include "app/JournalOutput.h"
+#include "app/NoSettings.h"
 #include "app/StopSignals.h"
-#include "comm/QtSerialLine.h"
+#include "app/SystemdNotify.h"
 #include "components/QtEventLoop.h"
 #include "settings/ConfigPath.h"
 
 namespace zonbel {
 
-namespace {
-
-// One line and its line break, out at once: a journal or a pipe sees each as it happens.
-void WriteLine(std::FILE* stream, std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
-}
-
-}  // namespace
-
 int RunHeadless(int argc, char** argv, const ProgramOptions& options) {
   QCoreApplication qapp(argc, argv);
   // A reader that went away (a closed pipe) must not end the watch.
   std::signal(SIGPIPE, SIG_IGN);
+  const char* journal = std::getenv("JOURNAL_STREAM");
+  HeadlessOutputs outputs{OutputStream(stdout, IsJournalStream(STDOUT_FILENO, journal)),
+                          OutputStream(stderr, IsJournalStream(STDERR_FILENO, journal))};
   QtEventLoop loop;
   HeadlessApplication application(loop, QCoreApplication::applicationFilePath().toStdString(),
-                                  [](std::string_view line) { WriteLine(stderr, line); });
+                                  nullptr);
+  ExePathParts folder =
+      ChooseConfigFolder(application.ExeName(), options.configDir, SystemConfigFolderProbe());
+  if (std::optional<std::string> missing = NoSettingsLine(folder, options.program)) {
+    outputs.err.write(Priority::Failure, *missing);
+    // `systemctl status` shows why the service ended.
+    if (ServiceManagerListens()) NotifyServiceManager("STATUS=" + *missing);
+    return kNoSettingsExit;
+  }
   loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
+  std::unique_ptr<ServiceNotifier> notifier;
+  if (ServiceManagerListens())
+    notifier =
+        std::make_unique<ServiceNotifier>(loop, NotifyServiceManager, ServiceWatchdogInterval());
   loop.dispatch([&] {
-    ExePathParts folder =
-        ChooseConfigFolder(application.ExeName(), options.configDir, SystemConfigFolderProbe());
-    QtSerialLine line(loop, folder.drive + folder.directory);
-    ProgramWide programWide;
-    Program program(
-        {loop, application, line, programWide, folder, ResolveOptIns(options, folder)});
-    TForm1& form = program.Form1;
-    application.setDeviceInConcern([&] {
-      // The device opened (or lost), not where the COMn link may point by now.
-      int n = form.ApdComPort1.ComNumber();
-      if (n <= 0) return std::string();
-      return line.lastDevice().empty() ? line.devicePath(n) : line.lastDevice();
-    });
-    HeadlessWatch watch(loop, form, [](std::string_view text) { WriteLine(stdout, text); });
-    StopSignals stopSignals(loop, [&] { form.Exit1Click(); });
-    watch.start();
+    // The signals are caught first: a stop that comes while the start-up waits (its first
+    // lines going out) ends the program as cleanly as later.
+    std::unique_ptr<HeadlessRun> run;
+    StopSignals stopSignals(
+        loop, [&] { run ? run->stop() : loop.quit(); },
+        [&] {
+          if (run) run->reload();
+        });
+    run =
+        std::make_unique<HeadlessRun>(loop, application, options, folder, outputs, notifier.get());
     loop.exec();
-    application.setDeviceInConcern(nullptr);
+    run.reset();  // the port closed while the signals are still caught
   });
   return 0;
 }

@@ -8,6 +8,7 @@ HeadlessWatch::HeadlessWatch(EventLoop& loop, TForm1& form, LineSink logLines)
   const StringList& lines = form_.CallLog->Lines();
   for (std::size_t i = 0; i < lines.Count(); ++i) logLines(lines[i]);
   form_.CallLog->onLineAdded = std::move(logLines);
+  form_.CallLog->setLineLimit(kLogLinesKept);
 }
 
 HeadlessWatch::~HeadlessWatch() {
@@ -21,7 +22,9 @@ void HeadlessWatch::start() {
 
 void HeadlessWatch::confirm() {
   // A failure is shown (on standard error) by the dispatch point; then the retry is set.
+  if (beforeOk_) beforeOk_();
   loop_.dispatch([this] { form_.BitBtn2Click(); });
+  if (afterOk_) afterOk_(form_.Watching);
   if (!form_.Watching && !loop_.quitRequested()) retryLater();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the headless program does in place of a user: it passes on each call-log line as the
 // log window would show it, presses OK at once, and presses it again every 30 seconds for as
-// long as the line is not being watched (a modem not yet plugged in, a port in use).
+// long as the line is not being watched (a modem not yet plugged in, a port in use). With no
+// window to show it, the call log keeps only its last lines; every line has gone out already.
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -14,6 +16,7 @@ class HeadlessWatch {
  public:
   using LineSink = std::function<void(std::string_view line)>;
   static constexpr Millis kRetryInterval{30000};
+  static constexpr std::size_t kLogLinesKept = 1000;
 
   // `logLines` gets every call-log line, those written before now first.
   HeadlessWatch(EventLoop& loop, TForm1& form, LineSink logLines);
@@ -23,6 +26,11 @@ class HeadlessWatch {
 
   // The first OK, once the event loop runs.
   void start();
+  // Run around each OK: before it, and after it with whether the line is now watched.
+  void setAroundEachOk(std::function<void()> before, std::function<void(bool watching)> after) {
+    beforeOk_ = std::move(before);
+    afterOk_ = std::move(after);
+  }
 
  private:
   void confirm();
@@ -31,6 +39,8 @@ class HeadlessWatch {
   EventLoop& loop_;
   TForm1& form_;
   EventLoop::TimerId retry_ = 0;
+  std::function<void()> beforeOk_;
+  std::function<void(bool watching)> afterOk_;
 };
 
 }  // namespace zonbel

@@ -26,7 +26,7 @@ TForm1::TForm1(const MainWindowServices& services)
               {[this](const std::string& message) {
                  if (CallLog) CallLog->AddLogEntry(message);
                },
-               ToStandardError}),
+               services.warnings ? services.warnings : ToStandardError}),
       watch_(loop, services.line, *this),
       MinuteTimer(watch_.countdownTimer()),
       ResetRinger(watch_.burstEndTimer()),
@@ -39,6 +39,7 @@ TForm1::TForm1(const MainWindowServices& services)
       BusyRetry(watch_.state().BusyRetry),
       CountdownShown(watch_.state().CountdownShown),
       configFolder_(services.configFolder),
+      warnings_(services.warnings),
       callersWanted_(!services.optIns.modemInit.empty() || !services.optIns.onEvent.empty()) {
   Memo1.setLines(HelpText());
   Memo1.Hide();
@@ -110,7 +111,7 @@ void TForm1::ApdModem1CallerId(const CallerId& id) {
 void TForm1::ApdModem1InitFailed(InitAnswer answer) {
   auto told = initReport_.failed(answer, ApdModem1.InitCommand());
   if (!told) return;
-  ToStandardError(told->standardError);
+  (warnings_ ? warnings_ : ToStandardError)(told->standardError);
   AddLogEntry(told->logMessage);
 }
 

@@ -2,6 +2,7 @@
 // The main window: owner of the controls, the program's folder and the call log, for the life
 // of the process; the line watch (with the port, the modem and its timers) is its part and
 // handles their events itself. The window's handlers are named after component and event.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ struct MainWindowServices {
   // Where ZONBEL.CFG lives when not beside the program (the command line, a system install).
   std::optional<ExePathParts> configFolder = std::nullopt;
   OptInSettings optIns = {};
+  // Where the program's warnings go (a refused init command, an event program's trouble);
+  // none: standard error.
+  std::function<void(const std::string& line)> warnings = nullptr;
 };
 
 class TForm1 : public Form, private WatchView {
@@ -158,6 +162,8 @@ class TForm1 : public Form, private WatchView {
   const PhaseFact Watching;
   const bool& BusyRetry;
   const bool& CountdownShown;
+  // The whole state of the line watch, for a caller that must know what it is doing.
+  const WatchState& WatchStatus() const { return watch_.state(); }
 
  private:
   void wireHandlers();
@@ -176,6 +182,7 @@ class TForm1 : public Form, private WatchView {
   void callOver() override { events_.callOver(); }
 
   std::optional<ExePathParts> configFolder_;  // see MainWindowServices
+  std::function<void(const std::string& line)> warnings_;
   // Callers are logged only for a user who opted in (an init command or an event program):
   // a modem whose stored profile already reports caller ID leaves the log as it always was.
   bool callersWanted_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The call log: the in-memory list of time-stamped lines, one per notable event. It only
-// grows, is never written to disk and ends with the process.
+// grows, unless a limit is set, is never written to disk and ends with the process.
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -15,13 +16,19 @@ class CallLog {
   // Appends the line for `message`, stamped with the local wall-clock time now.
   void AddLogEntry(std::string_view message);
   const StringList& Lines() const { return lines_; }
+  // Keeps only the last `maxLines` lines from now on (0: all of them). The program without a
+  // window to show the log sets one, so that a flood of lines cannot grow memory without end.
+  void setLineLimit(std::size_t maxLines);
 
   // Told of each line as it is added (the headless program prints it).
   std::function<void(std::string_view line)> onLineAdded;
 
  private:
+  void dropBeyondLimit();
+
   const EventLoop& clock_;
   StringList lines_;
+  std::size_t lineLimit_ = 0;
 };
 
 }  // namespace zonbel

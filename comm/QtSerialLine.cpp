@@ -1,12 +1,15 @@
 #include "comm/QtSerialLine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <cstdio>
 
 #include "comm/ApdComPort.h"
 #include "comm/DeviceLock.h"
 #include "comm/DevicePath.h"
+#include "comm/FileTrust.h"
 #include "comm/OpenFailure.h"
 #include "components/Errors.h"
 
@@ -43,9 +46,12 @@ std::string QtSerialLine::devicePath(int comNumber) const {
 
 void QtSerialLine::open(int comNumber) {
   if (isOpen()) return;
+  // A COMn link that another user could have placed is not followed: the port is missing.
+  refuseWith(ComLinkRefusal(comNumber, programDir_), PortFailures::BadId);
   // Resolved afresh at every opening: the COMn link may point elsewhere since the last one.
   std::string device = devicePath(comNumber);
   lastDevice_ = device;
+  refuseWith(ForeignDeviceRefusal(comNumber, device), PortFailures::AlreadyOpen);
   // A program that closes a device lets go of the device a moment before it removes its lock,
   // and a pseudo-terminal's number is given out again at once: a lock found held is looked at
   // again a few times, a few milliseconds apart, before the opening is refused.
@@ -60,15 +66,32 @@ void QtSerialLine::open(int comNumber) {
   discardWaitingInput();
 }
 
+void QtSerialLine::refuseWith(const std::string& reason, const char* failure) {
+  if (reason.empty()) return;
+  std::fprintf(stderr, "%s\n", reason.c_str());
+  throw ProgramError(failure);
+}
+
 std::string QtSerialLine::tryOpen(const std::string& device) {
   if (DeviceHeldElsewhere(device)) return PortFailures::AlreadyOpen;
   port_->setPortName(QString::fromStdString(device));
   applySettings();
-  if (port_->open(QIODevice::ReadWrite)) return {};
+  if (port_->open(QIODevice::ReadWrite))
+    return openedOfForeignOwner() ? PortFailures::AlreadyOpen : "";
   bool accessible = ::access(port_->portName().toLocal8Bit().constData(), R_OK | W_OK) == 0;
   std::string failure = OpenFailureText(port_->error(), port_->errorString(), accessible);
   port_->clearError();
   return failure;
+}
+
+bool QtSerialLine::openedOfForeignOwner() {
+  // The device looked at before the opening may have been put in another's hands since.
+  struct stat status {};
+  if (::fstat(static_cast<int>(port_->handle()), &status) != 0 ||
+      !ForeignDevice(status.st_uid, ::geteuid()))
+    return false;
+  port_->close();
+  return true;
 }
 
 void QtSerialLine::applySettings() {

@@ -4,7 +4,8 @@
 // the far end goes away the port is closed at once (QSerialPort would otherwise spin on the
 // hung-up device at full CPU) and the loss is reported once. The device is opened under its
 // own name, the COMn link followed, and a device that another running program has locked is
-// refused before QSerialPort gets to it.
+// refused before QSerialPort gets to it. A COMn link that the trust rule refuses is not
+// followed, and root opens no device of another user (comm/FileTrust.h).
 #include <QSerialPort>
 #include <memory>
 #include <string>
@@ -34,10 +35,19 @@ class QtSerialLine final : public SerialLine {
   // The device the last opening tried, every link followed then: the one in use while open,
   // the one lost after a loss; empty before the first opening.
   const std::string& lastDevice() const { return lastDevice_; }
+  // The device a failure of port `comNumber` concerns: the last one tried, or else the one
+  // the port would open now.
+  std::string deviceInConcern(int comNumber) const {
+    return lastDevice_.empty() ? devicePath(comNumber) : lastDevice_;
+  }
 
  private:
   // One attempt at opening `device`: empty when it opened, else the failure's text.
   std::string tryOpen(const std::string& device);
+  // Says `reason`, when there is one, on standard error and fails with `failure`.
+  static void refuseWith(const std::string& reason, const char* failure);
+  // Closes a device found, once open, to belong to another user while running as root.
+  bool openedOfForeignOwner();
   void applySettings();
   void raiseControlLines();
   void discardWaitingInput();

@@ -13,6 +13,7 @@
 #include "app/HeadlessMain.h"
 #include "app/OptInOptions.h"
 #include "app/Program.h"
+#include "app/SettingsMain.h"
 #include "app/StopSignals.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
@@ -64,6 +65,12 @@ int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
     zonbel::ui::Windows windows(program, loop, application);
     zonbel::StopSignals stopSignals(loop, [&] { program.Form1.Exit1Click(); });
     windows.showMainWindow();
+    loop.post(
+        [&] {
+          for (const std::string& refused : program.Refusals)
+            application.MessageBox(refused, application.Title(), zonbel::MessageIcon::Stop);
+        },
+        "settings refused");
     loop.exec();
   });
   return 0;
@@ -81,6 +88,8 @@ int main(int argc, char** argv) {
     case zonbel::CommandLine::Action::Refuse:
       std::fprintf(stderr, "zonbel: %s\nTry 'zonbel --help'.\n", command.text.c_str());
       return 1;
+    case zonbel::CommandLine::Action::Settings:
+      return zonbel::RunSettingsProgram(argc, argv, command.options);
     case zonbel::CommandLine::Action::Run:
       break;
   }

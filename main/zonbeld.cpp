@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessMain.h"
+#include "app/SettingsMain.h"
 
 int main(int argc, char** argv) {
   QStringList arguments;
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     case zonbel::CommandLine::Action::Refuse:
       std::fprintf(stderr, "zonbeld: %s\nTry 'zonbeld --help'.\n", command.text.c_str());
       return 1;
+    case zonbel::CommandLine::Action::Settings:
+      return zonbel::RunSettingsProgram(argc, argv, command.options);
     case zonbel::CommandLine::Action::Run:
       break;
   }

@@ -1,11 +1,15 @@
 #include "ConfigFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "comm/FileTrust.h"
+#include "components/Errors.h"
 #include "settings/ConfigCodec.h"
+#include "settings/SettingsTrust.h"
 
 namespace zonbel {
 
@@ -18,7 +22,9 @@ int openPlainFile(const std::string& path) {
   if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  // What was opened is judged again: the rule held for the path a moment ago.
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      !DistrustReason(FactsOf(status), ::geteuid()).empty()) {
     ::close(fd);
     return -1;
   }
@@ -28,6 +34,7 @@ int openPlainFile(const std::string& path) {
 }  // namespace
 
 void LoadConfig(const ExePathParts& exePath, SettingsRecord& record) {
+  if (!ConfigFileRefusal(exePath).empty()) return;
   int fd = openPlainFile(ConfigFilePath(exePath));
   if (fd < 0) return;
   ConfigBytes bytes{};
@@ -46,6 +53,8 @@ void SaveConfig(const ExePathParts& exePath, const SettingsRecord& record,
                 const WriteBytes& writeBytes) {
   const std::string path = ConfigFilePath(exePath);
   MakeConfigFolder(exePath);  // a settings folder of its own comes into being at the first save
+  if (std::string refused = ConfigFileRefusal(exePath); !refused.empty())
+    throw ProgramError(refused);
   const ConfigBytes bytes = EncodeSettings(record);
   RewriteFile(path, bytes.data(), bytes.size(), writeBytes, path);
 }

@@ -1,6 +1,7 @@
 #include "ConfigPath.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@ namespace zonbel {
 
 namespace {
 constexpr const char* kConfigFileName = "ZONBEL.CFG";
+constexpr mode_t kNewFolderMode = 0755;
 
 bool hasDriveLetter(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' &&
@@ -102,8 +104,12 @@ ExePathParts ChooseConfigFolder(const std::string& exeName, const std::string& c
 void MakeConfigFolder(const ExePathParts& folder) {
   std::string path = folder.drive + folder.directory;
   if (path.empty()) return;
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
+  // Each missing folder on the way is made writable by its owner alone (less the umask), so
+  // that the trust rule accepts it at the next start whatever the umask lets the group do.
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), kNewFolderMode);
+    if (slash == std::string::npos) break;
+  }
 }
 
 }  // namespace zonbel

@@ -1,21 +1,24 @@
 #include "FileRewrite.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "comm/FileTrust.h"
 #include "components/Errors.h"
 
 namespace zonbel {
 
 namespace {
 
-constexpr int kMaxLinkHops = 40;           // as the kernel allows before ELOOP
-constexpr std::size_t kTemporarySuffix = 7;  // "." and the six characters mkstemp picks
+constexpr std::size_t kTemporaryLetters = 6;  // the random part of a temporary file's name
+constexpr int kTemporaryTries = 100;          // names already taken before giving up
+constexpr mode_t kNewFileMode = 0644;         // less the umask; nobody else may write it
 
 struct Target {
   std::string path;
@@ -43,34 +46,19 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a chain of symlinks at `path` leads to, whether or not it exists yet; empty when
-// the chain does not end.
-std::string followLinks(std::string path) {
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::string to(PATH_MAX, '\0');
-    ssize_t length = ::readlink(path.c_str(), to.data(), to.size());
-    if (length <= 0) return {};
-    to.resize(static_cast<std::size_t>(length));
-    path = to.front() == '/' ? to : folderOf(path).append("/").append(to);
-  }
-  return {};
-}
+// ".NAME.tmp-": no copy a user makes of NAME starts so.
+std::string temporaryPrefix(const std::string& path) { return "." + nameOf(path) + ".tmp-"; }
 
 // Root passes every permission check, but a read-only file must refuse everyone, as it would
 // elsewhere; so the file's own write bits count too.
-bool mayWrite(const Target& target) {
-  if (!target.exists) return true;
-  if (!S_ISREG(target.status.st_mode)) return false;
-  if ((target.status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-  return ::access(target.path.c_str(), W_OK) == 0;
+bool hasWriteBits(const struct stat& status) {
+  return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-mode_t modeForNewFile() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+bool mayWrite(const Target& target) {
+  if (!target.exists) return true;
+  if (!S_ISREG(target.status.st_mode) || !hasWriteBits(target.status)) return false;
+  return ::access(target.path.c_str(), W_OK) == 0;
 }
 
 void writeAll(int fd, const std::uint8_t* data, std::size_t size, const WriteBytes& writeBytes,
@@ -92,9 +80,10 @@ void syncFolder(const std::string& folder) {
 }
 
 // The temporary file is to become the old file: same owner, group and mode. False when the
-// system does not allow it (an ordinary user cannot give a file away).
+// system does not allow it (an ordinary user cannot give a file away). A new file keeps the
+// mode it was made with.
 bool takeIdentity(int fd, const Target& target) {
-  if (!target.exists) return ::fchmod(fd, modeForNewFile()) == 0;
+  if (!target.exists) return true;
   struct stat made {};
   if (::fstat(fd, &made) != 0) return false;
   const struct stat& old = target.status;
@@ -105,13 +94,10 @@ bool takeIdentity(int fd, const Target& target) {
 }
 
 // Written from its start, flushed, then cut: the file keeps its inode, links, owner and mode.
-void rewriteInPlace(const Target& target, const std::uint8_t* data, std::size_t size,
-                    const WriteBytes& writeBytes) {
-  int fd = ::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) throw cannotCreate(target);
+// Closes `fd` whatever happens.
+void writeWhole(int fd, const std::uint8_t* data, std::size_t size, const WriteBytes& writeBytes,
+                const Target& target) {
   try {
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) throw cannotCreate(target);
     writeAll(fd, data, size, writeBytes, target);
     if (::fsync(fd) != 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0)
       throw cannotWrite(target, errno);
@@ -122,12 +108,66 @@ void rewriteInPlace(const Target& target, const std::uint8_t* data, std::size_t 
   if (::close(fd) != 0) throw cannotWrite(target, errno);
 }
 
+void rewriteInPlace(const Target& target, const std::uint8_t* data, std::size_t size,
+                    const WriteBytes& writeBytes) {
+  int fd = ::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw cannotCreate(target);
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    throw cannotCreate(target);
+  }
+  writeWhole(fd, data, size, writeBytes, target);
+}
+
+// A symlinked file is opened once, through the link, and what was opened is judged and
+// written: no second look-up of the path can lead the write elsewhere. It is rewritten in
+// place, since a temporary file would have to be made in the folder the link leads to.
+void rewriteThroughLink(const Target& target, const std::uint8_t* data, std::size_t size,
+                        const WriteBytes& writeBytes) {
+  struct stat status {};
+  bool exists = ::stat(target.path.c_str(), &status) == 0;
+  if (exists ? !S_ISREG(status.st_mode) : errno != ENOENT) throw cannotCreate(target);
+  int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                  kNewFileMode);
+  if (fd < 0) throw cannotCreate(target);
+  struct stat opened {};
+  std::string distrust;
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !hasWriteBits(opened) ||
+      !(distrust = DistrustReason(FactsOf(opened), ::geteuid())).empty()) {
+    ::close(fd);
+    if (distrust.empty()) throw cannotCreate(target);
+    throw ProgramError("Cannot create file " + target.shown + ": the file it leads to " + distrust);
+  }
+  writeWhole(fd, data, size, writeBytes, target);
+}
+
+char randomLetter(std::mt19937& random) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  return kLetters[random() % (sizeof kLetters - 1)];
+}
+
+// A new temporary file beside `target`, made with the mode a new file gets (the umask
+// applies), never through a link; -1 with errno when the folder takes none.
+int makeTemporary(const Target& target, std::string& name) {
+  static std::mt19937 random{std::random_device{}()};
+  for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
+    name = folderOf(target.path) + "/" + temporaryPrefix(target.path);
+    for (std::size_t i = 0; i < kTemporaryLetters; ++i) name += randomLetter(random);
+    int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // The usual way; false, with nothing changed, when it would not keep the file's identity.
 bool replaceByRename(const Target& target, const std::uint8_t* data, std::size_t size,
                      const WriteBytes& writeBytes) {
   if (target.exists && target.status.st_nlink > 1) return false;
-  std::string temporary = target.path + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
+  std::string temporary;
+  int fd = makeTemporary(target, temporary);
   if (fd < 0) {
     if (target.exists) return false;  // a folder that takes no new file
     throw cannotCreate(target);
@@ -155,7 +195,7 @@ bool replaceByRename(const Target& target, const std::uint8_t* data, std::size_t
 }
 
 bool isTemporaryName(const std::string& entry, const std::string& prefix) {
-  if (entry.size() != prefix.size() + kTemporarySuffix - 1 || entry.compare(0, prefix.size(), prefix))
+  if (entry.size() != prefix.size() + kTemporaryLetters || entry.compare(0, prefix.size(), prefix))
     return false;
   for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(entry[i]);
@@ -169,7 +209,7 @@ bool isTemporaryName(const std::string& entry, const std::string& prefix) {
 int RemoveLeftoverTemporaries(const std::string& path, std::size_t maxSize) {
   DIR* folder = ::opendir(folderOf(path).c_str());
   if (!folder) return 0;
-  const std::string prefix = nameOf(path) + ".";
+  const std::string prefix = temporaryPrefix(path);
   int removed = 0;
   while (const dirent* entry = ::readdir(folder)) {
     if (!isTemporaryName(entry->d_name, prefix)) continue;
@@ -188,14 +228,17 @@ void RewriteFile(const std::string& path, const std::uint8_t* data, std::size_t 
                  const WriteBytes& writeBytes, const std::string& shownPath) {
   Target target;
   target.shown = shownPath;
-  target.path = followLinks(path);
-  if (target.path.empty()) throw cannotCreate(target);
-  target.exists = ::stat(target.path.c_str(), &target.status) == 0;
-  if (!target.exists && errno != ENOENT) throw cannotCreate(target);
-  if (!mayWrite(target)) throw cannotCreate(target);
-  RemoveLeftoverTemporaries(target.path, size);
-  if (target.path != path) RemoveLeftoverTemporaries(path, size);  // from before it was a link
+  target.path = path;
   const WriteBytes writer = writeBytes ? writeBytes : WriteBytes(::write);
+  target.exists = ::lstat(path.c_str(), &target.status) == 0;
+  if (!target.exists && errno != ENOENT) throw cannotCreate(target);
+  if (target.exists && S_ISLNK(target.status.st_mode)) {
+    RemoveLeftoverTemporaries(path, size);
+    rewriteThroughLink(target, data, size, writer);
+    return;
+  }
+  if (!mayWrite(target)) throw cannotCreate(target);
+  RemoveLeftoverTemporaries(path, size);
   if (!replaceByRename(target, data, size, writer)) rewriteInPlace(target, data, size, writer);
 }
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "settings/SettingsTrust.h"
+
 namespace zonbel {
 
 namespace {
@@ -24,6 +26,7 @@ std::string ProgramIniPath(const ExePathParts& configFolder) {
 }
 
 ProgramIniSettings ReadProgramIni(const ExePathParts& configFolder) {
+  if (!ProgramIniRefusal(configFolder).empty()) return {};
   QSettings ini(QString::fromStdString(ProgramIniPath(configFolder)), QSettings::IniFormat);
   return {Value(ini, "ModemInit"), Value(ini, "OnEvent")};
 }

@@ -21,7 +21,8 @@ struct ProgramIniSettings {
 std::string ProgramIniPath(const ExePathParts& configFolder);
 
 // QSettings' INI format; keys in the [General] section or before any section. A missing or
-// unreadable file gives no settings. A value with a comma stays one text.
+// unreadable file gives no settings, and so does one the trust rule refuses (see
+// ProgramIniRefusal). A value with a comma stays one text.
 ProgramIniSettings ReadProgramIni(const ExePathParts& configFolder);
 
 // The command line wins, a value given there empty included; otherwise the file's.

@@ -3,8 +3,8 @@
 // has the focus, and the first Tab would land on OK. The first settings field takes the focus
 // then, where the settings' tab order begins. A control that has the focus keeps it.
 #include "app/TForm1.h"
-#include "components/Lifetime.h"
 #include "components/EventLoop.h"
+#include "components/Lifetime.h"
 
 namespace zonbel::ui {
 
@@ -13,6 +13,7 @@ class FirstFieldFocus {
   FirstFieldFocus(TForm1& form, EventLoop& loop);
   FirstFieldFocus(const FirstFieldFocus&) = delete;
   FirstFieldFocus& operator=(const FirstFieldFocus&) = delete;
+  ~FirstFieldFocus() = default;
 
  private:
   void checkAfterHandler();

@@ -5,10 +5,16 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "ui/LogListAccessible.h"
+
 namespace zonbel::ui {
 
 LogListView::LogListView(int rowHeight, QWidget* parent)
     : QAbstractItemView(parent), rowHeight_(rowHeight) {
+  [[maybe_unused]] static const bool accessible = [] {
+    QAccessible::installFactory(&LogListAccessible::Factory);
+    return true;
+  }();
   setVerticalScrollMode(ScrollPerItem);
   setHorizontalScrollMode(ScrollPerPixel);
 }
@@ -45,6 +51,7 @@ void LogListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid()) return;
   const int row = index.row(), shown = rowsShown(), top = topRow();
   int wanted = top;
+  // clang-format off
   switch (hint) {
     case PositionAtTop: wanted = row; break;
     case PositionAtBottom: wanted = row - shown + 1; break;
@@ -54,6 +61,7 @@ void LogListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
       else if (row >= top + shown) wanted = row - shown + 1;
       break;
   }
+  // clang-format on
   verticalScrollBar()->setValue(wanted);
 }
 
@@ -63,6 +71,7 @@ QModelIndex LogListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) 
   const QModelIndex current = currentIndex();
   if (!current.isValid()) return indexOfRow(0);
   int row = current.row();
+  // clang-format off
   switch (action) {
     case MoveUp: case MovePrevious: row -= 1; break;
     case MoveDown: case MoveNext: row += 1; break;
@@ -72,6 +81,7 @@ QModelIndex LogListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) 
     case MoveEnd: row = last; break;
     case MoveLeft: case MoveRight: break;
   }
+  // clang-format on
   return indexOfRow(std::clamp(row, 0, last));
 }
 
@@ -83,7 +93,8 @@ void LogListView::setSelection(const QRect& rect, QItemSelectionModel::Selection
   const int last = rows() - 1;
   if (last < 0) return;
   QRect area = rect.normalized();
-  int first = std::clamp(rowAt(area.top()), 0, last), end = std::clamp(rowAt(area.bottom()), 0, last);
+  const int first = std::clamp(rowAt(area.top()), 0, last);
+  const int end = std::clamp(rowAt(area.bottom()), 0, last);
   selectionModel()->select(QItemSelection(indexOfRow(first), indexOfRow(end)), flags);
 }
 
@@ -93,8 +104,8 @@ QRegion LogListView::visualRegionForSelection(const QItemSelection& selection) c
   for (const QItemSelectionRange& range : selection) {
     int first = std::max(range.top(), top), last = std::min(range.bottom(), bottom);
     if (first > last) continue;
-    region += QRect(0, (first - top) * rowHeight_, viewport()->width(),
-                    (last - first + 1) * rowHeight_);
+    region +=
+        QRect(0, (first - top) * rowHeight_, viewport()->width(), (last - first + 1) * rowHeight_);
   }
   return region;
 }
@@ -111,9 +122,7 @@ void LogListView::updateGeometries() {
   QAbstractItemView::updateGeometries();
 }
 
-void LogListView::scrollContentsBy(int dx, int dy) {
-  viewport()->scroll(dx, dy * rowHeight_);
-}
+void LogListView::scrollContentsBy(int dx, int dy) { viewport()->scroll(dx, dy * rowHeight_); }
 
 void LogListView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
@@ -133,6 +142,25 @@ void LogListView::paintRow(QPainter& painter, int row) {
   if (hasFocus() && index == currentIndex()) option.state |= QStyle::State_HasFocus;
   option.palette.setCurrentColorGroup(isActiveWindow() ? QPalette::Active : QPalette::Inactive);
   itemDelegateForIndex(index)->paint(&painter, option, index);
+}
+
+void LogListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  if (hasFocus()) tellScreenReader(QAccessible::Focus, current);
+}
+
+void LogListView::selectionChanged(const QItemSelection& selected,
+                                   const QItemSelection& deselected) {
+  QAbstractItemView::selectionChanged(selected, deselected);
+  if (!selected.isEmpty()) tellScreenReader(QAccessible::Selection, selected.indexes().first());
+}
+
+// A line's item is made only when a screen reader is listening.
+void LogListView::tellScreenReader(QAccessible::Event what, const QModelIndex& line) {
+  if (!QAccessible::isActive() || !line.isValid()) return;
+  QAccessibleEvent event(this, what);
+  event.setChild(line.row());
+  QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace zonbel::ui

@@ -2,8 +2,10 @@
 // The log window's list: an item view whose rows all have one height, so it places a row by
 // arithmetic and lays out, paints and asks the model for the visible rows only. It opens at
 // once on a log of any length, where a list view would lay out every row first. It scrolls a
-// whole row at a time, like a list box.
+// whole row at a time, like a list box. A screen reader sees it as a list of the lines
+// (LogListAccessible) and hears of the current line as it moves.
 #include <QAbstractItemView>
+#include <QAccessible>
 
 namespace zonbel::ui {
 
@@ -29,6 +31,8 @@ class LogListView : public QAbstractItemView {
   void updateGeometries() override;
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
  private:
   int rows() const;
@@ -38,6 +42,7 @@ class LogListView : public QAbstractItemView {
   int rowAt(int y) const { return topRow() + (y < 0 ? -1 : y / rowHeight_); }
   QModelIndex indexOfRow(int row) const;
   void paintRow(QPainter& painter, int row);
+  void tellScreenReader(QAccessible::Event what, const QModelIndex& line);
 
   int rowHeight_;
 };

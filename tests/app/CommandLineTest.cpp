@@ -37,6 +37,40 @@ TEST(CommandLine, EachFormAndItsAction) {
   }
 }
 
+TEST(CommandLine, TheSettingsCommandTakesRepeatedAndFollowingAssignments) {
+  struct Case {
+    QStringList arguments;
+    Action action;
+    std::vector<QString> set;
+  } cases[] = {
+      {{"zonbeld", "--set", "rings=1", "minutes=0"}, Action::Settings, {"rings=1", "minutes=0"}},
+      {{"zonbel", "--set", "port=3", "--set=number=555 0100"},
+       Action::Settings,
+       {"port=3", "number=555 0100"}},
+      {{"zonbeld", "--show-settings"}, Action::Settings, {}},
+      {{"zonbeld", "rings=1"}, Action::Refuse, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    CommandLine line = ParseCommandLine(
+        c.arguments, c.arguments.front() == "zonbeld" ? ProgramKind::Daemon : ProgramKind::Desktop);
+    EXPECT_EQ(line.action, c.action) << line.text;
+    EXPECT_EQ(line.options.settingsToSet, c.set);
+  }
+}
+
+TEST(CommandLine, TheWindowlessProgramIsAlwaysHeadlessAndHasNoHeadlessOption) {
+  CommandLine plain = ParseCommandLine({"zonbeld", "--config-dir", "/x"}, ProgramKind::Daemon);
+  EXPECT_EQ(plain.action, Action::Run);
+  EXPECT_TRUE(plain.options.headless);
+  EXPECT_EQ(plain.options.program, ProgramKind::Daemon);
+  EXPECT_EQ(ParseCommandLine({"zonbeld", "--headless"}, ProgramKind::Daemon).action,
+            Action::Refuse);
+  std::string help = ParseCommandLine({"zonbeld", "--help"}, ProgramKind::Daemon).text;
+  EXPECT_EQ(help.rfind("Usage: zonbeld [options]", 0), 0u) << help;
+  EXPECT_EQ(help.find("--headless"), std::string::npos);
+}
+
 TEST(CommandLine, VersionHelpAndRefusalTexts) {
   EXPECT_EQ(ParseCommandLine({"zonbel", "--version"}).text, "zonbel 2.0");
   std::string help = ParseCommandLine({"zonbel", "--help"}).text;

@@ -74,6 +74,29 @@ TEST_F(Headless, WatchesAtOnceAndPrintsEveryLogLineAsTheLogHasIt) {
   EXPECT_EQ(outMessages().back(), "Dialed Pager");
 }
 
+// A flood of lines (a hostile modem's caller IDs) all goes out; the log keeps the last 1,000.
+// The desktop program, which shows the log, keeps all of it.
+TEST_F(Headless, TheLogKeepsItsLast1000LinesAndPrintsEveryOne) {
+  startHeadless();
+  const std::size_t before = out.size(), flood = 2500;
+  for (std::size_t i = 0; i < flood; ++i) form().AddLogEntry("flood " + std::to_string(i));
+  const StringList& lines = form().CallLog->Lines();
+  ASSERT_EQ(lines.Count(), HeadlessWatch::kLogLinesKept);
+  EXPECT_EQ(lines[0].substr(27), "flood 1500");
+  EXPECT_EQ(lines[lines.Count() - 1].substr(27), "flood 2499");
+  ASSERT_EQ(out.size(), before + flood);
+  EXPECT_EQ(out.back(), lines[lines.Count() - 1]);
+}
+
+using DesktopLog = ProgramFixture;
+
+TEST_F(DesktopLog, KeepsEveryLine) {
+  start();
+  const std::size_t before = form().CallLog->Lines().Count();
+  for (int i = 0; i < 2500; ++i) form().AddLogEntry("flood");
+  EXPECT_EQ(form().CallLog->Lines().Count(), before + 2500);
+}
+
 TEST_F(Headless, AnUnopenablePortIsTriedAgainEvery30SecondsUntilItOpens) {
   line.failOpenWith(PortFailures::BadId);
   startHeadless();

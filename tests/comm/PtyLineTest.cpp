@@ -1,19 +1,22 @@
 // The real serial line and the modem over a pseudo-terminal that the test plays, in real time.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "comm/DeviceLock.h"
-#include "tests/comm/OtherProcess.h"
-
 #include "tests/comm/ModemRig.h"
-#include "tests/support/ProcessUsage.h"
+#include "tests/comm/OtherProcess.h"
 #include "tests/comm/PtyRig.h"
 #include "tests/comm/TestPty.h"
+#include "tests/support/ProcessUsage.h"
 
 namespace zonbel::test {
 namespace {
@@ -208,6 +211,63 @@ TEST_F(PtyLine, AMissingDeviceIsBadId) {
   rig.port.setComNumber(7);
   EXPECT_EQ(rig.openFailure(), "ie_BadId - Specified comport doesn't exist");
   EXPECT_FALSE(rig.port.Open());
+}
+
+uid_t NobodyUid() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+
+// What another user could have put in the way of the port is not opened and nothing is sent
+// to it: the port's failure, and the reason on standard error.
+struct LinkedPty {
+  LinkedPty() { pty.linkAs(rig.folder.path(), PtyRig::kPort); }
+  PtyRig rig;
+  TestPty pty{rig.loop};
+};
+
+TEST(PtyLineTrust, WhatAnotherUserControlsIsNotOpened) {
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    std::function<void(LinkedPty&)> arrange;
+    const char* failure;
+    const char* reason;
+  } cases[] = {
+      {"a pseudo-terminal of another user, as root", true,
+       [](LinkedPty& t) { ASSERT_EQ(::chown(t.pty.slavePath().c_str(), NobodyUid(), 0), 0); },
+       "ie_Open - device already open", "COM5 not opened: "},
+      {"a COMn link of another user", true,
+       [](LinkedPty& t) {
+         ASSERT_EQ(::lchown((t.rig.folder.path() / "COM5").c_str(), NobodyUid(), 0), 0);
+       },
+       "ie_BadId - Specified comport doesn't exist", "COM5 refused: "},
+      {"a COMn link through a link of another user", true,
+       [](LinkedPty& t) {
+         const std::filesystem::path theirs = t.rig.folder.path() / "theirs";
+         std::filesystem::create_directory(theirs);
+         std::filesystem::create_symlink(t.pty.slavePath(), theirs / "modem");
+         ASSERT_EQ(::lchown((theirs / "modem").c_str(), NobodyUid(), 0), 0);
+         std::filesystem::remove(t.rig.folder.path() / "COM5");
+         std::filesystem::create_symlink(theirs / "modem", t.rig.folder.path() / "COM5");
+       },
+       "ie_BadId - Specified comport doesn't exist", "COM5 refused: "},
+      {"a COMn link in a folder its group may write", false,
+       [](LinkedPty& t) { ::chmod(t.rig.folder.path().c_str(), 0770); },
+       "ie_BadId - Specified comport doesn't exist", "COM5 refused: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    LinkedPty fresh;
+    c.arrange(fresh);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(fresh.rig.openFailure(), c.failure);
+    std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told.rfind(c.reason, 0), 0u) << told;
+    EXPECT_FALSE(fresh.rig.port.Open());
+    EXPECT_EQ(fresh.pty.received, "");
+  }
 }
 
 TEST_F(PtyLine, AVanishedFarEndIsShownOnceAndLeavesTheProcessIdle) {

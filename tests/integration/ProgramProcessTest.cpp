@@ -10,93 +10,13 @@
 #include <sstream>
 
 #include "settings/ConfigFile.h"
+#include "tests/integration/ProgramProcess.h"
 #include "tests/support/ModemSimProcess.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
 
 namespace zonbel::test {
 namespace {
-
-// The program as a child process, its output collected line by line as it comes.
-class ProgramProcess {
- public:
-  ProgramProcess(QtEventLoop& loop, const QStringList& arguments,
-                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-      : loop_(loop) {
-    process_.setProcessEnvironment(environment);
-    QObject::connect(&process_, &QProcess::readyReadStandardOutput,
-                     [this] { loop_.dispatch([this] { out_ += process_.readAllStandardOutput().toStdString(); }); });
-    QObject::connect(&process_, &QProcess::readyReadStandardError,
-                     [this] { loop_.dispatch([this] { err_ += process_.readAllStandardError().toStdString(); }); });
-    process_.start(ZONBEL_PROGRAM, arguments);
-    process_.waitForStarted(5000);
-  }
-  ~ProgramProcess() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  ProgramProcess(const ProgramProcess&) = delete;
-  ProgramProcess& operator=(const ProgramProcess&) = delete;
-  bool outHas(const std::string& text) {
-    return WaitFor(loop_, [&] { return out_.find(text) != std::string::npos; }, kDeadline);
-  }
-  bool errHas(const std::string& text) {
-    return WaitFor(loop_, [&] { return err_.find(text) != std::string::npos; }, kDeadline);
-  }
-  // Sends `signal` and waits for the end; the exit code, or -1 for no normal exit.
-  int endWith(int signal) {
-    ::kill(static_cast<pid_t>(process_.processId()), signal);
-    return finish();
-  }
-  int finish() {
-    if (!process_.waitForFinished(10000)) return -2;
-    readRest();
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-  }
-  qint64 pid() const { return process_.processId(); }
-  const std::string& out() const { return out_; }
-  const std::string& err() const { return err_; }
-
- private:
-  void readRest() {
-    out_ += process_.readAllStandardOutput().toStdString();
-    err_ += process_.readAllStandardError().toStdString();
-  }
-  QtEventLoop& loop_;
-  QProcess process_;
-  std::string out_, err_;
-};
-
-// Waits for a state of another process that no event announces, looking every 10 ms.
-bool WaitForState(QtEventLoop& loop, const std::function<bool()>& done) {
-  EventLoop::TimerId look = loop.startTimer(Millis(10), true, [] {});
-  bool reached = WaitFor(loop, done, kDeadline);
-  loop.stopTimer(look);
-  return reached;
-}
-
-// Lock files in /var/lock that name `pid` as their holder.
-int LocksHeldBy(qint64 pid) {
-  int held = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/var/lock", error)) {
-    if (entry.path().filename().string().rfind("LCK..", 0) != 0) continue;
-    std::ifstream file(entry.path());
-    qint64 holder = 0;
-    if (file >> holder && holder == pid) ++held;
-  }
-  return held;
-}
-
-// Whether the process has a handler of its own for SIGTERM (the "SigCgt" mask in /proc).
-bool CatchesSigterm(qint64 pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("SigCgt:", 0) == 0)
-      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
-  return false;
-}
 
 class ProgramProcessTest : public ::testing::Test {
  protected:
@@ -175,8 +95,10 @@ TEST_F(ProgramProcessTest, HeadlessPagesAfterARingAndSigtermAbandonsTheDialAndEn
                                                 "Dialed Pager"}));
 }
 
+// SIGHUP reads the settings again (see the service's tests).
 TEST_F(ProgramProcessTest, EachStopSignalEndsTheWatchWithCodeZeroAndNoLockLeft) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  writeQuickSettings();
+  for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     ModemSimProcess sim(loop, folder / "COM2", {});
     ASSERT_TRUE(sim.started());
@@ -195,6 +117,7 @@ TEST_F(ProgramProcessTest, EachStopSignalEndsTheWatchWithCodeZeroAndNoLockLeft) 
 }
 
 TEST_F(ProgramProcessTest, HeadlessWithAnUnopenablePortSaysSoWithTheDeviceAndKeepsRunning) {
+  writeQuickSettings();
   std::filesystem::create_symlink(folder / "no-such-modem", folder / "COM2");
   ProgramProcess program(loop, headless());
   std::string device = (folder / "COM2").string();
@@ -204,14 +127,18 @@ TEST_F(ProgramProcessTest, HeadlessWithAnUnopenablePortSaysSoWithTheDeviceAndKee
   EXPECT_EQ(program.endWith(SIGTERM), 0);
 }
 
-TEST_F(ProgramProcessTest, TheWindowsEndWithCodeZeroOnSigterm) {
+// SIGHUP too: a closed terminal ends the windows as it always has.
+TEST_F(ProgramProcessTest, TheWindowsEndWithCodeZeroOnSigtermAndSighup) {
   QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
   offscreen.insert("QT_QPA_PLATFORM", "offscreen");
-  ProgramProcess program(loop, {"--config-dir", QString::fromStdString(folder.string())},
-                         offscreen);
-  // The program is up once it catches SIGTERM itself.
-  ASSERT_TRUE(WaitForState(loop, [&] { return CatchesSigterm(program.pid()); }));
-  EXPECT_EQ(program.endWith(SIGTERM), 0);
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    ProgramProcess program(loop, {"--config-dir", QString::fromStdString(folder.string())},
+                           offscreen);
+    // The program is up once it catches SIGTERM itself.
+    ASSERT_TRUE(WaitForState(loop, [&] { return CatchesSigterm(program.pid()); }));
+    EXPECT_EQ(program.endWith(signal), 0);
+  }
 }
 
 }  // namespace

@@ -118,9 +118,9 @@ TEST_F(ConfigFileFixture, ADifferentCurrentDirectoryChangesNothing) {
 
 // Root passes every permission check, so "cannot be written" is tried as an ordinary user.
 // The save runs in a child: 0 saved, 1 refused with "Cannot create file" and the full path,
-// 2 any other failure.
+// 4 refused by the trust rule, 2 any other failure.
 enum class As { Self, Nobody };
-enum Outcome { kSaved = 0, kCannotCreate = 1 };
+enum Outcome { kSaved = 0, kCannotCreate = 1, kRefused = 4 };
 
 int saveInChild(const ExePathParts& exe, const SettingsRecord& record, As as) {
   pid_t child = ::fork();
@@ -133,7 +133,9 @@ int saveInChild(const ExePathParts& exe, const SettingsRecord& record, As as) {
       SaveConfig(exe, record);
       ::_exit(kSaved);
     } catch (const ProgramError& e) {
-      ::_exit(std::string(e.what()) == "Cannot create file " + ConfigFilePath(exe) ? kCannotCreate : 2);
+      std::string what = e.what();
+      if (what.rfind("ZONBEL.CFG refused", 0) == 0) ::_exit(kRefused);
+      ::_exit(what == "Cannot create file " + ConfigFilePath(exe) ? kCannotCreate : 2);
     }
   }
   int status = 0;
@@ -170,10 +172,17 @@ TEST_F(ConfigFileFixture, EachKindOfFileIsSavedAsItselfOrRefusedUntouched) {
     Step check;
   } cases[] = {
       {"plain file keeps its mode",
-       [](auto& f) { f.write("old contents"); ::chmod(f.config().c_str(), 0640); }, As::Self,
-       false, kSaved,
+       [](auto& f) {
+         f.write("old contents");
+         ::chmod(f.config().c_str(), 0640);
+       },
+       As::Self, false, kSaved,
        [](auto& f) { EXPECT_EQ(statusOf(f.config()).st_mode & 07777, 0640u); }},
-      {"read-only file", [](auto& f) { f.write("old contents"); ::chmod(f.config().c_str(), 0444); },
+      {"read-only file",
+       [](auto& f) {
+         f.write("old contents");
+         ::chmod(f.config().c_str(), 0444);
+       },
        As::Self, false, kCannotCreate,
        [](auto& f) {
          SettingsRecord record = DefaultSettings();
@@ -186,49 +195,84 @@ TEST_F(ConfigFileFixture, EachKindOfFileIsSavedAsItselfOrRefusedUntouched) {
       {"writable file in a folder without write access: rewritten in place",
        [](auto& f) {
          f.write(std::string(200, 'x'));
-         ::chmod(f.config().c_str(), 0666);
+         ::chmod(f.config().c_str(), 0644);
          ::chmod(f.dir.c_str(), 0555);
+         if (::geteuid() != 0) return;
+         EXPECT_EQ(::chown(f.config().c_str(), nobodyUid(), nobodyUid()), 0);
+         EXPECT_EQ(::chown(f.dir.c_str(), nobodyUid(), nobodyUid()), 0);
        },
        As::Nobody, false, kSaved, [](auto&) {}},
-      {"file of another user", [](auto& f) { f.write("old contents"); ::chmod(f.config().c_str(), 0644); },
+      {"file of another user",
+       [](auto& f) {
+         f.write("old contents");
+         ::chmod(f.config().c_str(), 0644);
+       },
        As::Nobody, true, kCannotCreate,
        [](auto& f) { EXPECT_EQ(f.read(f.config()), "old contents"); }},
-      {"file of another user saved by root keeps its owner and mode",
+      {"file of another user is refused even to root, owner and mode kept",
        [](auto& f) {
          f.write("old contents");
          EXPECT_EQ(::chown(f.config().c_str(), nobodyUid(), nobodyUid()), 0);
          ::chmod(f.config().c_str(), 0604);
        },
-       As::Self, true, kSaved,
+       As::Self, true, kRefused,
        [](auto& f) {
+         EXPECT_EQ(f.read(f.config()), "old contents");
          EXPECT_EQ(statusOf(f.config()).st_uid, nobodyUid());
          EXPECT_EQ(statusOf(f.config()).st_mode & 07777, 0604u);
        }},
-      {"another user's file that anyone may write: rewritten in place, owner kept",
+      {"file in a folder anyone may write: nothing written",
        [](auto& f) {
          f.write("old contents");
-         ::chmod(f.config().c_str(), 0666);
-         ::chmod(f.dir.c_str(), 0777);
+         ::chmod(f.config().c_str(), 0644);
+         ::chmod(f.dir.c_str(), 01777);
        },
-       As::Nobody, true, kSaved,
+       As::Self, false, kRefused,
        [](auto& f) {
-         EXPECT_EQ(statusOf(f.config()).st_uid, 0u);
-         EXPECT_EQ(statusOf(f.config()).st_mode & 07777, 0666u);
+         EXPECT_EQ(f.read(f.config()), "old contents");
+         EXPECT_EQ(f.filesInDir(), 1u);
        }},
-      {"symlink: the file it leads to is written, the temporary file beside it",
+      {"symlink: the file it leads to is rewritten in place, no temporary file",
        [](auto& f) {
          fs::create_directory(f.dir / "real");
          std::ofstream(f.dir / "real" / "zonbel.cfg") << "old contents";
          fs::create_symlink("real/zonbel.cfg", f.config());
-         std::ofstream(f.dir / "ZONBEL.CFG.k1ll3d") << "killed";  // left from before the link
+         std::ofstream(f.dir / ".ZONBEL.CFG.tmp-k1ll3d") << "killed";  // a save killed earlier
+         std::ofstream(f.dir / "ZONBEL.CFG.k1ll3d") << "a copy of the user's";
        },
        As::Self, false, kSaved,
        [](auto& f) {
          EXPECT_TRUE(fs::is_symlink(f.config()));
          EXPECT_EQ(f.read(f.dir / "real" / "zonbel.cfg"), bytesOf(f.changed()));
          EXPECT_EQ(std::distance(fs::directory_iterator(f.dir / "real"), {}), 1);
-         EXPECT_EQ(f.filesInDir(), 2u);
+         EXPECT_EQ(f.read(f.dir / "ZONBEL.CFG.k1ll3d"), "a copy of the user's");
+         EXPECT_EQ(f.filesInDir(), 3u);
        }},
+      {"symlink of another user: not followed, its file untouched",
+       [](auto& f) {
+         std::ofstream(f.dir / "target") << "root's own";
+         ::chmod((f.dir / "target").c_str(), 0644);
+         fs::create_symlink(f.dir / "target", f.config());
+         EXPECT_EQ(::lchown(f.config().c_str(), nobodyUid(), nobodyUid()), 0);
+       },
+       As::Self, true, kRefused,
+       [](auto& f) { EXPECT_EQ(f.read(f.dir / "target"), "root's own"); }},
+      {"symlink to a file of another user: refused",
+       [](auto& f) {
+         std::ofstream(f.dir / "target") << "theirs";
+         ::chmod((f.dir / "target").c_str(), 0644);
+         EXPECT_EQ(::chown((f.dir / "target").c_str(), nobodyUid(), nobodyUid()), 0);
+         fs::create_symlink(f.dir / "target", f.config());
+       },
+       As::Self, true, kRefused, [](auto& f) { EXPECT_EQ(f.read(f.dir / "target"), "theirs"); }},
+      {"symlink into a folder anyone may write: refused, nothing made there",
+       [](auto& f) {
+         fs::create_directory(f.dir / "open");
+         ::chmod((f.dir / "open").c_str(), 0777);
+         fs::create_symlink(f.dir / "open" / "new.cfg", f.config());
+       },
+       As::Self, false, kRefused,
+       [](auto& f) { EXPECT_FALSE(fs::exists(f.dir / "open" / "new.cfg")); }},
       {"symlink to a file not there yet",
        [](auto& f) { fs::create_symlink(f.dir / "new.cfg", f.config()); }, As::Self, false, kSaved,
        [](auto& f) {
@@ -267,7 +311,7 @@ TEST_F(ConfigFileFixture, EachKindOfFileIsSavedAsItselfOrRefusedUntouched) {
     }
     c.check(*this);
     for (const auto& entry : fs::directory_iterator(dir))
-      EXPECT_EQ(entry.path().filename().string().find("ZONBEL.CFG."), std::string::npos)
+      EXPECT_EQ(entry.path().filename().string().find(".ZONBEL.CFG.tmp-"), std::string::npos)
           << entry.path();
   }
 }
@@ -294,7 +338,8 @@ TEST_F(ConfigFileFixture, ANonPlainFileIsReadAsMissingWithoutBlocking) {
   ::alarm(0);
 }
 
-// Temporary files of an earlier save that was killed go at the next save; nothing else does.
+// Temporary files of an earlier save that was killed go at the next save; nothing else does:
+// not a copy the user made, not a name of the form older saves used.
 TEST_F(ConfigFileFixture, TheNextSaveRemovesOnlyItsOwnLeftovers) {
   struct Case {
     const char* name;
@@ -302,10 +347,11 @@ TEST_F(ConfigFileFixture, TheNextSaveRemovesOnlyItsOwnLeftovers) {
     bool ofNobody;
     bool removed;
   } cases[] = {
-      {"ZONBEL.CFG.a1B2c3", 50, false, true},   {"ZONBEL.CFG.Zz0000", 0, false, true},
-      {"ZONBEL.CFG.bak", 50, false, false},     {"ZONBEL.CFG.a1B2c3d", 50, false, false},
-      {"ZONBEL.CFG.a1-2c3", 50, false, false},  {"ZONBEL.CFG.q9w8e7", 500, false, false},
-      {"OTHER.CFG.a1b2c3", 50, false, false},   {"ZONBEL.CFG.n0b0dy", 50, true, false},
+      {".ZONBEL.CFG.tmp-a1B2c3", 50, false, true},   {".ZONBEL.CFG.tmp-Zz0000", 0, false, true},
+      {".ZONBEL.CFG.tmp-a1B2c3d", 50, false, false}, {".ZONBEL.CFG.tmp-a1-2c3", 50, false, false},
+      {".ZONBEL.CFG.tmp-q9w8e7", 500, false, false}, {".OTHER.CFG.tmp-a1b2c3", 50, false, false},
+      {".ZONBEL.CFG.tmp-n0b0dy", 50, true, false},   {"ZONBEL.CFG.backup", 112, false, false},
+      {"ZONBEL.CFG.a1B2c3", 50, false, false},       {"ZONBEL.CFG.bak", 50, false, false},
   };
   for (const auto& c : cases) {
     if (c.ofNobody && ::geteuid() != 0) continue;

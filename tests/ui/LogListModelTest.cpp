@@ -10,7 +10,8 @@ namespace {
 
 TEST(LogListModel, RowsAreTheLinesWholeAndAllOfOneSize) {
   StringList lines;
-  for (std::string_view line : {"first", "", "the longest line of them all", "last"}) lines.Add(line);
+  for (std::string_view line : {"first", "", "the longest line of them all", "last"})
+    lines.Add(line);
   ui::LogListModel model(13, nullptr);
   QFont font;
   model.showLines(lines, font);

@@ -1,6 +1,7 @@
 // The log window: a whole copy of a long log, opened at its top with nothing selected; Enter
 // and the close box close it, Escape does not; it reopens where and as large as it was; and
-// the program's timers go on while it is open.
+// the program's timers go on while it is open; a screen reader reads its lines.
+#include <QAccessible>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -30,7 +31,8 @@ TEST_F(LogWindow, ItLooksAsLaidOut) {
   EXPECT_EQ(window().frameGeometry().size(), QSize(435, 300));  // frame included
   EXPECT_EQ(list().geometry(), QRect(40, 24, 353, 201));
   EXPECT_EQ(window().findChild<QPushButton*>("BitBtn2")->geometry(), QRect(120, 232, 201, 33));
-  EXPECT_EQ(window().palette().color(QPalette::Window), QColor(0, 0, 128));  // the classic highlight
+  const QColor classicHighlight(0, 0, 128);
+  EXPECT_EQ(window().palette().color(QPalette::Window), classicHighlight);
   EXPECT_EQ(window().findChild<QPushButton*>("BitBtn2")->iconSize(), QSize(18, 18));
 }
 
@@ -50,8 +52,8 @@ TEST_F(LogWindow, AMillionLinesAreAllThereInOrderFromTheTop) {
     EXPECT_TRUE(list().selectionModel()->selectedIndexes().isEmpty());
     EXPECT_TRUE(list().hasFocus());
     const std::string lastLine(log[static_cast<std::size_t>(rows - 1)]);
-    EXPECT_GE(list().sizeHintForColumn(0), QFontMetrics(list().font()).horizontalAdvance(
-                                               QString::fromStdString(lastLine)));
+    EXPECT_GE(list().sizeHintForColumn(0),
+              QFontMetrics(list().font()).horizontalAdvance(QString::fromStdString(lastLine)));
     open.close();
   });
   EXPECT_EQ(rows, 1000000);
@@ -78,8 +80,10 @@ struct Move {
 // a click picks the line under the mouse, on a log far longer than the list shows.
 TEST_F(LogWindow, KeysAndClicksPickTheLineAndKeepItInView) {
   for (int i = 2; i <= 1000; ++i) form().AddLogEntry("Line " + std::to_string(i));
+  // clang-format off
   const Move moves[] = {{Qt::Key_Down, 1},    {Qt::Key_PageDown, 16}, {Qt::Key_End, 999},
                         {Qt::Key_Up, 998},    {Qt::Key_PageUp, 983},  {Qt::Key_Home, 0}};
+  // clang-format on
   openLog([&](QWidget& open) {
     const int shown = list().viewport()->height() / 13;
     EXPECT_EQ(shown, 15);
@@ -147,6 +151,59 @@ TEST_F(LogWindow, TheAutoConfirmGoesOnWhileItIsOpen) {
     open.close();
   });
   EXPECT_EQ(form().Panel1.Caption(), " Waiting For A Call");
+}
+
+// What a screen reader reads of the list, through the accessibility interface Qt gives it.
+class LogWindowRead : public LogWindow {
+ protected:
+  QAccessibleInterface& reader() {
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&list());
+    if (!found) throw std::runtime_error("the list has no accessible interface");
+    return *found;
+  }
+  static std::string name(QAccessibleInterface* item) {
+    return item ? item->text(QAccessible::Name).toStdString() : "(no item)";
+  }
+};
+
+TEST_F(LogWindowRead, AScreenReaderSeesAListOfTheLinesAndTheCurrentOne) {
+  for (int i = 2; i < 1000; ++i) form().AddLogEntry("Line " + std::to_string(i));
+  form().AddLogEntry("The last line");
+  const StringList& log = form().CallLog->Lines();
+  openLog([&](QWidget& open) {
+    QAccessibleInterface& list = reader();
+    EXPECT_EQ(list.role(), QAccessible::List);
+    ASSERT_EQ(list.childCount(), 1000);
+    EXPECT_EQ(name(list.child(0)), log[0]);
+    EXPECT_EQ(name(list.child(999)), log[999]);
+    EXPECT_EQ(list.child(1000), nullptr);
+    EXPECT_EQ(list.child(999)->role(), QAccessible::ListItem);
+    EXPECT_EQ(list.child(999)->parent(), &list);
+    EXPECT_EQ(list.indexOfChild(list.child(999)), 999);
+    EXPECT_TRUE(list.child(999)->state().offscreen);
+    EXPECT_FALSE(list.child(0)->state().offscreen);
+
+    press(Qt::Key_Down);
+    QAccessibleInterface* current = list.focusChild();
+    EXPECT_EQ(name(current), log[1]);
+    EXPECT_EQ(list.indexOfChild(current), 1);
+    EXPECT_TRUE(current->state().focused);
+    EXPECT_TRUE(current->state().selected);
+    EXPECT_FALSE(list.child(0)->state().selected);
+    EXPECT_EQ(list.childAt(current->rect().center().x(), current->rect().center().y()), current);
+    open.close();
+  });
+}
+
+TEST_F(LogWindowRead, ItReadsTheLogAsItIsAtEachOpening) {
+  openLog([](QWidget& open) { open.close(); });
+  form().AddLogEntry("Dialed Pager");
+  openLog([&](QWidget& open) {
+    QAccessibleInterface& list = reader();
+    ASSERT_EQ(list.childCount(), 2);
+    EXPECT_NE(name(list.child(1)).find("Dialed Pager"), std::string::npos);
+    open.close();
+  });
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "app/JournalOutput.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+
+namespace zonbel {
+
+namespace {
+constexpr std::size_t kTimeTextEnd = 27;  // a space, the 24-character time text, two spaces
+}
+
+bool IsJournalStream(int fd, const char* journalStream) {
+  if (!journalStream) return false;
+  std::string_view text(journalStream);
+  std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  unsigned long long device = 0, inode = 0;
+  auto [devEnd, devError] = std::from_chars(text.data(), text.data() + colon, device);
+  auto [inoEnd, inoError] =
+      std::from_chars(text.data() + colon + 1, text.data() + text.size(), inode);
+  if (devError != std::errc() || inoError != std::errc() || devEnd != text.data() + colon ||
+      inoEnd != text.data() + text.size())
+    return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  return info.st_dev == device && info.st_ino == inode;
+}
+
+std::string_view LogMessageOf(std::string_view logLine) {
+  if (logLine.size() < kTimeTextEnd || logLine.substr(kTimeTextEnd - 2, 2) != "  ") return logLine;
+  return logLine.substr(kTimeTextEnd);
+}
+
+void OutputStream::write(Priority priority, std::string_view line) const {
+  if (journal_) std::fprintf(stream_, "<%d>", static_cast<int>(priority));
+  std::fwrite(line.data(), 1, line.size(), stream_);
+  std::fputc('\n', stream_);
+  std::fflush(stream_);
+}
+
+void OutputStream::writeLogLine(std::string_view logLine) const {
+  write(Priority::Info, journal_ ? LogMessageOf(logLine) : logLine);
+}
+
+}  // namespace zonbel

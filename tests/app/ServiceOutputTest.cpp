@@ -1,0 +1,187 @@
+// What the headless program tells a service manager and its journal, on the virtual-time loop:
+// the notify messages and the watchdog's beat, the lines with their priorities, and a failure
+// that repeats at every try told once an hour.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/JournalOutput.h"
+#include "app/RepeatedFailure.h"
+#include "app/SystemdNotify.h"
+#include "components/VirtualEventLoop.h"
+#include "tests/support/ProgramFixture.h"
+
+namespace zonbel::test {
+namespace {
+
+TEST(ServiceNotifier, StatusAtEachChangeACountdownOnceAMinuteAndTheBeatAtHalfTheInterval) {
+  VirtualEventLoop loop;
+  std::vector<std::string> sent;
+  ServiceNotifier notifier(
+      loop, [&](const std::string& s) { sent.push_back(s); }, Millis(20000));
+  notifier.status(" Waiting For A Call");
+  notifier.status(" Waiting For A Call");
+  notifier.ready();
+  notifier.status(" 2 Ring(s) Detected");
+  for (int left = 300; left >= 0; --left) {
+    notifier.status(" Dialout To Pager In 0" + std::to_string(left / 60) + ":" +
+                    std::to_string(left % 60 / 10) + std::to_string(left % 10));
+    loop.runFor(Millis(1000));
+  }
+  notifier.status(" Dialing Pager");
+  ASSERT_GE(sent.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 12),
+            (std::vector<std::string>{
+                "STATUS= Waiting For A Call", "READY=1", "STATUS= 2 Ring(s) Detected",
+                "STATUS= Dialout To Pager In 05:00", "WATCHDOG=1", "WATCHDOG=1", "WATCHDOG=1",
+                "WATCHDOG=1", "WATCHDOG=1", "WATCHDOG=1", "STATUS= Dialout To Pager In 04:00",
+                "WATCHDOG=1"}));
+  // 301 s in all: the beat every 10 s, the countdown's text every 60 s.
+  std::size_t beats = 0, countdowns = 0;
+  for (const std::string& s : sent) {
+    beats += s == "WATCHDOG=1";
+    countdowns += s.rfind("STATUS= Dialout", 0) == 0;
+  }
+  EXPECT_EQ(beats, 30u);
+  EXPECT_EQ(countdowns, 6u);
+  EXPECT_EQ(sent.back(), "STATUS= Dialing Pager");
+}
+
+TEST(ServiceNotifier, NoWatchdogNoBeat) {
+  VirtualEventLoop loop;
+  std::vector<std::string> sent;
+  ServiceNotifier notifier(
+      loop, [&](const std::string& s) { sent.push_back(s); }, Millis(0));
+  loop.runFor(Millis(3600 * 1000));
+  EXPECT_TRUE(sent.empty());
+}
+
+// The stream's own device and inode, as the service manager puts them in JOURNAL_STREAM.
+std::string StreamId(std::FILE* file) {
+  struct stat info {};
+  ::fstat(fileno(file), &info);
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+std::string Written(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
+TEST(JournalOutput, PrioritiesAndNoTimeTextOnlyWhenTheStreamIsTheJournal) {
+  std::FILE* own = std::tmpfile();
+  std::FILE* other = std::tmpfile();
+  const std::string id = StreamId(own);
+  for (const char* named : {"", "1:2", "junk", "12", ":"})
+    EXPECT_FALSE(IsJournalStream(fileno(own), named)) << named;
+  EXPECT_FALSE(IsJournalStream(fileno(own), nullptr));
+  EXPECT_FALSE(IsJournalStream(fileno(other), id.c_str()));
+  ASSERT_TRUE(IsJournalStream(fileno(own), id.c_str()));
+  const std::string logLine = " Fri Dec 25 14:05:09 2026  Dialed Pager";
+  for (std::FILE* file : {own, other}) {
+    OutputStream stream(file, IsJournalStream(fileno(file), id.c_str()));
+    stream.writeLogLine(logLine);
+    stream.write(Priority::Failure, "/dev/ttyACM0: ie_BadId - Specified comport doesn't exist.");
+    stream.write(Priority::Warning, "zonbel: the modem answered ERROR to the init command");
+  }
+  EXPECT_EQ(Written(own),
+            "<6>Dialed Pager\n<3>/dev/ttyACM0: ie_BadId - Specified comport doesn't exist.\n"
+            "<4>zonbel: the modem answered ERROR to the init command\n");
+  EXPECT_EQ(Written(other), logLine +
+                                "\n/dev/ttyACM0: ie_BadId - Specified comport doesn't exist.\n"
+                                "zonbel: the modem answered ERROR to the init command\n");
+  std::fclose(own);
+  std::fclose(other);
+}
+
+// The headless program gives the main window a sink for its warnings, which the journal then
+// marks <4>: a refused init command goes there, not straight to standard error.
+class Warnings : public ProgramFixture {};
+
+TEST_F(Warnings, ARefusedInitCommandGoesToTheWarningSink) {
+  modem.otherReplies["AT+VCID=1"] = "\r\nERROR\r\n";
+  std::vector<std::string> warnings;
+  program = std::make_unique<Program>(MainWindowServices{
+      loop, *app, line, programWide, std::nullopt, {"AT+VCID=1", ""}, [&](const std::string& l) {
+        warnings.push_back(l);
+      }});
+  program->Form1.setActive(true);
+  testing::internal::CaptureStderr();
+  click(okButton());
+  ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, Millis(20000)));
+  loop.runFor(Millis(1000));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "zonbel: the modem answered ERROR to the init command \"AT+VCID=1\"; "
+                          "watching goes on without it"}));
+}
+
+class QuietRetry : public ::testing::Test {
+ protected:
+  // One try of the OK every 30 s, as the headless program makes them, failing with `lines`.
+  void failEvery30s(Millis span, const std::vector<std::string>& lines) {
+    for (Millis end = loop.now() + span; loop.now() < end; loop.runFor(Millis(30000))) {
+      failures.tryBegins();
+      for (const std::string& l : lines) failures.line(l);
+      failures.tryEnded(false);
+    }
+  }
+  VirtualEventLoop loop;
+  std::vector<std::string> told;
+  RepeatedFailure failures{
+      loop,
+      [this](Priority p, std::string_view l) {
+        told.push_back("<" + std::to_string(static_cast<int>(p)) + ">" + std::string(l));
+      },
+      true, [] { return std::string("/dev/ttyACM0"); }};
+};
+
+const std::vector<std::string> kBadPort = {
+    "/dev/ttyACM0: Bummer, You Must Have Picked A Wrong Port...",
+    "/dev/ttyACM0: ie_BadId - Specified comport doesn't exist."};
+
+TEST_F(QuietRetry, ARepeatedFailureIsToldOnceAnHourAndItsEndWhenThePortOpens) {
+  failEvery30s(Millis(2 * 3600 * 1000 + 1000), kBadPort);  // 241 tries, at 0 s to 7200 s
+  EXPECT_EQ(told, (std::vector<std::string>{"<3>" + kBadPort[0], "<3>" + kBadPort[1],
+                                            "<3>" + kBadPort[0], "<3>" + kBadPort[1],
+                                            "<3>" + kBadPort[0], "<3>" + kBadPort[1]}));
+  told.clear();
+  failures.tryBegins();
+  failures.tryEnded(true);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "<5>/dev/ttyACM0: the port opened after 241 failed tries; the line is "
+                      "watched"}));
+}
+
+TEST_F(QuietRetry, ADifferentFailureIsToldAtOnceAndLinesOutsideATryPass) {
+  failEvery30s(Millis(60000), kBadPort);
+  failEvery30s(Millis(30000), {"/dev/ttyACM0: ie_Open - device already open."});
+  failures.line("Lost the modem on COM2");
+  EXPECT_EQ(told, (std::vector<std::string>{"<3>" + kBadPort[0], "<3>" + kBadPort[1],
+                                            "<3>/dev/ttyACM0: ie_Open - device already open.",
+                                            "<3>Lost the modem on COM2"}));
+}
+
+TEST(RepeatedFailureOff, EveryLineOfEveryTryPassesAsItComes) {
+  VirtualEventLoop loop;
+  int told = 0;
+  RepeatedFailure failures(
+      loop, [&](Priority, std::string_view) { ++told; }, false, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    failures.tryBegins();
+    for (const std::string& l : kBadPort) failures.line(l);
+    failures.tryEnded(false);
+    loop.runFor(Millis(30000));
+  }
+  failures.tryBegins();
+  failures.tryEnded(true);
+  EXPECT_EQ(told, 6);
+}
+
+}  // namespace
+}  // namespace zonbel::test

@@ -1,0 +1,295 @@
+// zonbeld as the service manager runs it: no settings, no watching (exit 78); a page and
+// SIGTERM; SIGHUP reading changed settings; the notify socket's READY, STATUS and WATCHDOG;
+// the journal's priorities; a stop signal while the output is stuck.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <fstream>
+#include <iterator>
+
+#include "settings/ConfigFile.h"
+#include "tests/integration/ProgramProcess.h"
+#include "tests/support/ModemSimProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace zonbel::test {
+namespace {
+
+// A service manager's notify socket: a datagram socket the test binds; what arrives is kept.
+class FakeNotifySocket {
+ public:
+  FakeNotifySocket(QtEventLoop& loop, const std::filesystem::path& path) : loop_(loop) {
+    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                     [this] { loop_.dispatch([this] { readAll(); }); });
+  }
+  ~FakeNotifySocket() {
+    notifier_.reset();
+    ::close(fd_);
+  }
+  FakeNotifySocket(const FakeNotifySocket&) = delete;
+  FakeNotifySocket& operator=(const FakeNotifySocket&) = delete;
+  bool bound() const { return bound_; }
+  // Waits for the `n`-th message that is `text`.
+  bool got(const std::string& text, int n = 1) {
+    return WaitFor(
+        loop_, [&] { return count(text) >= n; }, kDeadline);
+  }
+  int count(const std::string& text) const {
+    return static_cast<int>(std::count(messages.begin(), messages.end(), text));
+  }
+  std::vector<std::string> messages;  // one line of a message each
+
+ private:
+  void readAll() {
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;) {
+      std::string message(buffer, static_cast<std::size_t>(n));
+      for (std::size_t at = 0; at <= message.size();) {
+        std::size_t end = std::min(message.find('\n', at), message.size());
+        if (end > at) messages.push_back(message.substr(at, end - at));
+        at = end + 1;
+      }
+    }
+  }
+  QtEventLoop& loop_;
+  int fd_ = -1;
+  bool bound_ = false;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ServiceProcessTest : public ::testing::Test {
+ protected:
+  void writeSettings(int rings) {
+    SettingsRecord record = DefaultSettings();
+    record.CfgRings = rings;
+    record.CfgMinutes = 0;
+    record.CfgSeconds = 1;
+    SaveConfig(SplitExePath((folder / "x").string()), record);
+  }
+  QStringList service() const { return {"--config-dir", QString::fromStdString(folder.string())}; }
+  QProcessEnvironment environment() const {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "NOTIFY_SOCKET", "JOURNAL_STREAM",
+                             "WATCHDOG_USEC", "WATCHDOG_PID"})
+      e.remove(name);
+    return e;
+  }
+
+  QtEventLoop loop;
+  TempDir tempDir{"zonbel-service"};
+  std::filesystem::path folder = tempDir.path();
+};
+
+TEST_F(ServiceProcessTest, WithoutSettingsNothingIsWatchedAndTheExitCodeIs78) {
+  ModemSimProcess sim(loop, folder / "COM2", {});
+  ASSERT_TRUE(sim.started());
+  const std::string dir = folder.string() + "/";
+  struct Case {
+    const char* program;
+    QStringList arguments;
+    std::string name;
+  } cases[] = {{ZONBELD_PROGRAM, service(), "zonbeld"},
+               {ZONBEL_PROGRAM, service() << "--headless", "zonbel"}};
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  QProcessEnvironment managed = environment();
+  managed.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notify.messages.clear();
+    ProgramProcess program(loop, c.arguments, managed, c.program);
+    EXPECT_EQ(program.finish(), 78);
+    // The service manager's status says it too, and the service is never ready.
+    ASSERT_TRUE(WaitFor(
+        loop, [&] { return !notify.messages.empty(); }, kDeadline));
+    EXPECT_EQ("STATUS=" + program.err(), notify.messages.back() + "\n");
+    EXPECT_EQ(notify.count("READY=1"), 0);
+    EXPECT_EQ(program.err(), c.name + ": no " + dir + "ZONBEL.CFG, so the line is not watched; " +
+                                 "make the settings with '" + c.name + " --config-dir " + dir +
+                                 " --set number=PAGER message=999-Time port=N' (or in the " +
+                                 "desktop program, zonbel --config-dir " + dir + ")\n");
+    EXPECT_EQ(program.out(), "");
+  }
+  EXPECT_EQ(sim.count("CMD", "AT"), 0);
+  // The command it names makes settings that it then watches with.
+  ProgramProcess set(loop,
+                     service() << "--set"
+                               << "rings=1"
+                               << "minutes=0",
+                     environment(), ZONBELD_PROGRAM);
+  EXPECT_EQ(set.finish(), 0) << set.err();
+  EXPECT_EQ(set.out(),
+            "rings=1\nminutes=0\nport=2\nnumber=853-1212\nseconds=15\nmessage=999-Time\n");
+  ProgramProcess watching(loop, service(), environment(), ZONBELD_PROGRAM);
+  EXPECT_TRUE(sim.waitForEvent("CMD", "AT")) << watching.err();
+  EXPECT_EQ(watching.endWith(SIGTERM), 0);
+}
+
+// A machine without a desktop needs no display library for it.
+TEST_F(ServiceProcessTest, TheWindowlessProgramLinksNoDisplayLibrary) {
+  QProcess ldd;
+  ldd.start("ldd", {ZONBELD_PROGRAM});
+  ASSERT_TRUE(ldd.waitForFinished(10000));
+  const std::string libraries = ldd.readAllStandardOutput().toStdString();
+  EXPECT_NE(libraries.find("libQt6SerialPort"), std::string::npos) << libraries;
+  for (const char* display : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libX11", "libxcb",
+                              "libGL", "libEGL", "libOpenGL", "libwayland"})
+    EXPECT_EQ(libraries.find(display), std::string::npos) << display;
+}
+
+TEST_F(ServiceProcessTest, PagesAfterARingAndSigtermAbandonsTheDial) {
+  writeSettings(1);
+  ModemSimProcess sim(loop, folder / "COM2", {"--dial", "ask"});
+  ASSERT_TRUE(sim.started());
+  ProgramProcess program(loop, service(), environment(), ZONBELD_PROGRAM);
+  ASSERT_TRUE(sim.waitForEvent("CMD", "AT")) << program.err();
+  sim.command("ring");
+  ASSERT_TRUE(sim.waitForEvent("DIAL"));
+  ASSERT_TRUE(program.outHas("Dialed Pager\n"));
+  qint64 pid = program.pid();
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+  EXPECT_TRUE(sim.waitForEvent("CANCEL"));
+  EXPECT_EQ(LocksHeldBy(pid), 0);
+  EXPECT_EQ(program.err(), "");
+}
+
+// Armed with 2 rings, then 1 ring stored and SIGHUP: the next single ring pages.
+TEST_F(ServiceProcessTest, SighupReadsChangedSettingsAndArmsWithThem) {
+  writeSettings(2);
+  ModemSimProcess sim(loop, folder / "COM2", {"--dial", "ask"});
+  ASSERT_TRUE(sim.started());
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  QProcessEnvironment e = environment();
+  e.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+  ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM);
+  ASSERT_TRUE(notify.got("READY=1")) << program.err();
+  writeSettings(1);
+  ::kill(static_cast<pid_t>(program.pid()), SIGHUP);
+  ASSERT_TRUE(notify.got("RELOADING=1"));
+  ASSERT_TRUE(notify.got("READY=1", 2)) << program.err();
+  EXPECT_TRUE(program.errHas("zonbeld: settings read again from " + folder.string() + "/\n"));
+  EXPECT_EQ(sim.count("CMD", "AT"), 2);
+  sim.command("ring");
+  ASSERT_TRUE(sim.waitForEvent("DIAL")) << program.out();
+  EXPECT_TRUE(notify.got("STATUS= Dialing Pager"));
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+}
+
+// SIGHUP during the page's dial: the dial goes on to its end (a reload then would abandon it
+// with a lone carriage return, as Exit does), and the settings are read after it.
+TEST_F(ServiceProcessTest, ADialUnderWayFinishesBeforeTheReload) {
+  writeSettings(1);
+  ModemSimProcess sim(loop, folder / "COM2", {"--dial", "ask"});
+  ASSERT_TRUE(sim.started());
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  QProcessEnvironment e = environment();
+  e.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+  ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM);
+  ASSERT_TRUE(notify.got("READY=1")) << program.err();
+  sim.command("ring");
+  ASSERT_TRUE(sim.waitForEvent("DIAL"));
+  ::kill(static_cast<pid_t>(program.pid()), SIGHUP);
+  ASSERT_TRUE(notify.got("RELOADING=1"));
+  sim.command("answer nocarrier");
+  ASSERT_TRUE(notify.got("READY=1", 2)) << program.err();
+  EXPECT_TRUE(program.errHas("settings read again"));
+  EXPECT_EQ(sim.count("CANCEL", ""), 0);
+  EXPECT_GE(sim.count("CMD", "AT"), 2);
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+}
+
+TEST_F(ServiceProcessTest, TheNotifySocketHearsReadyTheStatusLineAndTheWatchdog) {
+  writeSettings(2);
+  ModemSimProcess sim(loop, folder / "COM2", {});
+  ASSERT_TRUE(sim.started());
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  QProcessEnvironment e = environment();
+  e.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+  e.insert("WATCHDOG_USEC", "200000");  // a beat every 100 ms
+  ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM);
+  ASSERT_TRUE(notify.got("READY=1")) << program.err();
+  ASSERT_TRUE(notify.got("WATCHDOG=1", 3));
+  EXPECT_EQ(notify.messages.front(), "STATUS= Waiting For A Call");
+  sim.command("ring");
+  EXPECT_TRUE(notify.got("STATUS= 1 Ring(s) Detected"));
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+}
+
+TEST_F(ServiceProcessTest, InTheJournalLinesHaveTheirPriorityAndNoTimeText) {
+  writeSettings(1);
+  std::filesystem::create_symlink(folder / "no-such-modem", folder / "COM2");
+  const std::filesystem::path journal = folder / "journal";
+  std::ofstream{journal};
+  struct stat info {};
+  ASSERT_EQ(::stat(journal.c_str(), &info), 0);
+  QProcessEnvironment e = environment();
+  e.insert("JOURNAL_STREAM", QString("%1:%2").arg(info.st_dev).arg(info.st_ino));
+  ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM, [&](QProcess& p) {
+    p.setStandardOutputFile(QString::fromStdString(journal.string()), QIODevice::Append);
+    p.setStandardErrorFile(QString::fromStdString(journal.string()), QIODevice::Append);
+  });
+  const std::string device = (folder / "COM2").string();
+  ASSERT_TRUE(
+      WaitForState(loop, [&] { return FileText(journal).find("ie_BadId") != std::string::npos; }));
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+  EXPECT_EQ(FileText(journal), "<6>Zonbel Initiated\n<3>" + device +
+                                   ": Bummer, You Must Have Picked A Wrong Port...\n<3>" + device +
+                                   ": ie_BadId - Specified comport doesn't exist.\n");
+}
+
+// Standard output a pipe that nobody reads, full: the first SIGTERM still ends the program.
+TEST_F(ServiceProcessTest, AStopSignalEndsTheProgramWhileItsOutputIsStuck) {
+  writeSettings(1);
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  std::string block(4096, 'x');
+  while (::write(ends[1], block.data(), block.size()) > 0) {
+  }
+  ::fcntl(ends[1], F_SETFL, 0);  // the program's writes wait
+  ProgramProcess program(loop, service(), environment(), ZONBELD_PROGRAM, [&](QProcess& p) {
+    int out = ends[1];
+    p.setChildProcessModifier([out] { ::dup2(out, STDOUT_FILENO); });
+  });
+  // Its first line waits in write() for room in the pipe.
+  ASSERT_TRUE(WaitForState(loop, [&] {
+    return CatchesSigterm(program.pid()) &&
+           FileText("/proc/" + std::to_string(program.pid()) + "/wchan").find("pipe_write") !=
+               std::string::npos;
+  }));
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+// A zonbel.ini that is a FIFO holds the start-up in an open() that Qt makes again after any
+// signal: the first SIGTERM still ends the program, within the stop's grace time.
+TEST_F(ServiceProcessTest, AStopSignalEndsTheProgramWhereACallWaitsOnRegardless) {
+  writeSettings(1);
+  ASSERT_EQ(::mkfifo((folder / "zonbel.ini").c_str(), 0600), 0);
+  ProgramProcess program(loop, service(), environment(), ZONBELD_PROGRAM);
+  ASSERT_TRUE(WaitForState(loop, [&] { return CatchesSigterm(program.pid()); }));
+  ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+  EXPECT_NE(program.finish(), -2) << "still running";
+}
+
+}  // namespace
+}  // namespace zonbel::test

@@ -1,0 +1,154 @@
+// The windowless program run by root on a settings folder that another user owns: the event
+// program its zonbel.ini names is not run, and the refusals are told on standard error. With
+// its ZONBEL.CFG refused too, the program has no settings and does not watch at all. The same
+// folder owned by root runs it, as the measure of what "not run" means.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/QtWait.h"
+#include "tests/support/TempDir.h"
+
+namespace zonbel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+uid_t NobodyUid() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+
+// The processes whose parent is `pid` (read from /proc/*/stat).
+int ChildrenOf(qint64 pid) {
+  int children = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto close = line.rfind(')');  // the name in brackets may hold spaces
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == pid)
+      ++children;
+  }
+  return children;
+}
+
+struct Zonbeld {
+  Zonbeld(QtEventLoop& theLoop, const fs::path& folder) : loop(theLoop) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    process.setProcessEnvironment(environment);
+    // Through the loop's dispatch point, so that a wait sees each piece as it comes.
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
+      loop.dispatch([this] { out += process.readAllStandardOutput().toStdString(); });
+    });
+    QObject::connect(&process, &QProcess::readyReadStandardError, [this] {
+      loop.dispatch([this] { err += process.readAllStandardError().toStdString(); });
+    });
+    process.start(ZONBELD_PROGRAM, {"--config-dir", QString::fromStdString(folder.string())});
+    process.waitForStarted(5000);
+  }
+  ~Zonbeld() {
+    process.terminate();
+    if (!process.waitForFinished(5000)) process.kill();
+    process.waitForFinished(5000);
+  }
+  Zonbeld(const Zonbeld&) = delete;
+  Zonbeld& operator=(const Zonbeld&) = delete;
+  // Waits until standard error holds `text`.
+  bool errHas(const std::string& text) {
+    return WaitFor(
+        loop, [&] { return err.find(text) != std::string::npos; }, kDeadline);
+  }
+  // Waits until standard output holds `text`.
+  bool outHas(const std::string& text) {
+    return WaitFor(
+        loop, [&] { return out.find(text) != std::string::npos; }, kDeadline);
+  }
+
+  QtEventLoop& loop;
+  QProcess process;
+  std::string err, out;
+};
+
+struct TrustProcess : ::testing::Test {
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "the case is root on another user's folder";
+    ::chmod(tempDir.path().c_str(), 0755);
+    fs::create_directory(settings);
+    fs::create_directory(tools);
+    ASSERT_EQ(::mkfifo((tools / "never").c_str(), 0600), 0);
+    // The event program leaves a mark and stays until the watch ends, so that a run of it can
+    // be seen.
+    std::ofstream(tools / "event") << "#!/bin/sh\ntouch " << (tools / "ran").string()
+                                   << "\nexec cat " << (tools / "never").string() << "\n";
+    ::chmod((tools / "event").c_str(), 0755);
+    std::ofstream(settings / "zonbel.ini") << "OnEvent=" << (tools / "event").string() << "\n";
+    fs::create_symlink(settings / "no-modem", settings / "COM2");
+    QProcess make;
+    make.start(ZONBELD_PROGRAM,
+               {"--config-dir", QString::fromStdString(settings.string()), "--set", "port=2"});
+    ASSERT_TRUE(make.waitForFinished(10000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+  }
+  void ownSettingsBy(uid_t owner) {
+    for (const fs::path& path : {settings, settings / "zonbel.ini", settings / "ZONBEL.CFG"})
+      ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+    ASSERT_EQ(::lchown((settings / "COM2").c_str(), owner, owner), 0);
+  }
+
+  QtEventLoop loop;
+  TempDir tempDir{"zonbel-trust-process"};
+  fs::path settings = tempDir.path() / "settings", tools = tempDir.path() / "tools";
+};
+
+TEST_F(TrustProcess, RootDoesNotRunTheEventProgramOfAFolderAnotherUserOwns) {
+  ownSettingsBy(NobodyUid());
+  Zonbeld zonbeld(loop, settings);
+  const std::string why = settings.string() + " is owned by user " + std::to_string(NobodyUid()) +
+                          ", neither you nor root\n";
+  // A refused ZONBEL.CFG is no settings: the program says so and ends without watching.
+  ASSERT_TRUE(zonbeld.errHas("so the line is not watched")) << zonbeld.err;
+  ASSERT_TRUE(zonbeld.process.waitForFinished(5000));
+  EXPECT_EQ(zonbeld.process.exitCode(), 78);
+  EXPECT_FALSE(fs::exists(tools / "ran"));
+  EXPECT_NE(zonbeld.err.find("zonbeld: ZONBEL.CFG refused (read as missing, never written): " +
+                             why.substr(0, why.size() - 1) + ", so the line is not watched"),
+            std::string::npos)
+      << zonbeld.err;
+}
+
+TEST_F(TrustProcess, RootDoesNotRunTheEventProgramOfAZonbelIniAnotherUserOwns) {
+  ownSettingsBy(0);
+  ASSERT_EQ(::chown((settings / "zonbel.ini").c_str(), NobodyUid(), NobodyUid()), 0);
+  Zonbeld zonbeld(loop, settings);
+  ASSERT_TRUE(zonbeld.errHas("ie_BadId - Specified comport doesn't exist.\n")) << zonbeld.err;
+  EXPECT_EQ(ChildrenOf(zonbeld.process.processId()), 0);
+  EXPECT_FALSE(fs::exists(tools / "ran"));
+  const std::string why = (settings / "zonbel.ini").string() + " is owned by user " +
+                          std::to_string(NobodyUid()) + ", neither you nor root\n";
+  EXPECT_NE(zonbeld.err.find("zonbel.ini refused (ignored): " + why), std::string::npos)
+      << zonbeld.err;
+  EXPECT_TRUE(zonbeld.outHas("zonbel.ini Refused, Others Could Change It\n")) << zonbeld.out;
+}
+
+TEST_F(TrustProcess, TheSameFolderOwnedByRootRunsIt) {
+  ownSettingsBy(0);
+  Zonbeld zonbeld(loop, settings);
+  ASSERT_TRUE(zonbeld.errHas("ie_BadId - Specified comport doesn't exist.\n")) << zonbeld.err;
+  EXPECT_GE(ChildrenOf(zonbeld.process.processId()), 1);
+  EXPECT_EQ(zonbeld.err.find("refused"), std::string::npos) << zonbeld.err;
+}
+
+}  // namespace
+}  // namespace zonbel::test
