@@ -60,10 +60,10 @@ class ApdModem {
   // Sends "AT"^M and waits in a nested run of the loop for OK, ERROR or CmdTimeout; then
   // armed, looking for RING. With `rings` of 1 or more the modem layer answers (AnswerCmd)
   // once it has counted that many, its count starting again after RingWaitTimeout without a
-  // ring; with kReportRingsOnly it reports every ring and answers none. Throws "Modem is busy
-  // elsewhere" unless idle, "Got quit message" when the program was told to quit meanwhile, and the
-  // silent abort when the modem layer was stopped meanwhile (the port went away; that failure has
-  // been shown already).
+  // ring; with kReportRingsOnly it reports every ring and answers none. Throws "Modem is
+  // busy elsewhere" unless idle, "Got quit message" when the program was told to quit
+  // meanwhile, and the silent abort when the modem layer was stopped meanwhile (the port went
+  // away; that failure has been shown already).
   void ModemArmAnswer(int rings, ArmingReply reply = ArmingReply::Anywhere);
   // A command that each ModemArmAnswer sends first, in the notation and followed by ^M, and
   // whose OK or ERROR (or CmdTimeout) it awaits before the "AT"; e.g. "AT+VCID=1" turns

@@ -301,8 +301,7 @@ TEST_P(ComesBack, OnlyOnAWholeOkOrError) {
   loop.runFor(1min);
   EXPECT_EQ(logged("Modem Back On COM2"), c.back);
   EXPECT_EQ(status(), c.back ? " Waiting For A Call" : " Modem Lost On COM2");
-  EXPECT_EQ(phase(),
-            c.back ? WatchPhase::WaitingForCall : WatchPhase::ModemAway);
+  EXPECT_EQ(phase(), c.back ? WatchPhase::WaitingForCall : WatchPhase::ModemAway);
   EXPECT_EQ(line.isOpen(), c.back);
 }
 
