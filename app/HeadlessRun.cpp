@@ -12,7 +12,8 @@ namespace zonbel {
 
 bool CallUnderWay(const TForm1& form) {
   const WatchState& s = form.WatchStatus();
-  if (s.RingCount > 0 || s.BusyRetry || s.PageHeld || form.MinuteTimer.Enabled()) return true;
+  if (s.RingCount > 0 || s.BusyRetry || form.MinuteTimer.Enabled()) return true;
+  // Every other phase has a call under way, a page held for the modem's return among them.
   return s.phase != WatchPhase::Setup && s.phase != WatchPhase::WaitingForCall &&
          s.phase != WatchPhase::ModemAway;
 }
@@ -46,7 +47,7 @@ HeadlessRun::HeadlessRun(QtEventLoop& loop, HeadlessApplication& application,
           outputs.err.journal(),
           [this] {
             int n = watcher_ ? watcher_->program.Form1.ApdComPort1.ComNumber() : 0;
-            return n > 0 ? watcher_->line.devicePath(n) : std::string();
+            return n > 0 ? watcher_->line.deviceInConcern(n) : std::string();
           }) {
   build();
 }
@@ -64,7 +65,7 @@ void HeadlessRun::build() {
   QtSerialLine& line = watcher_->line;
   application_.setDeviceInConcern([&form, &line] {
     int n = form.ApdComPort1.ComNumber();
-    return n > 0 ? line.devicePath(n) : std::string();
+    return n > 0 ? line.deviceInConcern(n) : std::string();
   });
   if (notifier_) form.Panel1.subscribe([this, &form] { notifier_->status(form.Panel1.Caption()); });
   firstOkDone_ = false;

@@ -4,7 +4,7 @@
 // line wins, a value given there empty included. Neither given: nothing is sent beyond "AT"
 // and no program runs.
 #include "app/CommandLine.h"
-#include "app/TForm1.h"
+#include "app/OptInSettings.h"
 #include "settings/ConfigPath.h"
 
 namespace zonbel {

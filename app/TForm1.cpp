@@ -29,16 +29,14 @@ TForm1::TForm1(const MainWindowServices& services)
                services.warnings ? services.warnings : ToStandardError,
                [this] { return ApdComPort1.ComNumber(); }}),
       watch_(loop, services.line, *this),
-      MinuteTimer(watch_.MinuteTimer),
-      ResetRinger(watch_.ResetRinger),
-      ResetToAnswer(watch_.ResetToAnswer),
-      ApdComPort1(watch_.ApdComPort1),
-      ApdModem1(watch_.ApdModem1),
+      MinuteTimer(watch_.countdownTimer()),
+      ResetRinger(watch_.burstEndTimer()),
+      ResetToAnswer(watch_.rearmTimer()),
+      ApdComPort1(watch_.port()),
+      ApdModem1(watch_.modem()),
       ElapsedSeconds(watch_.state().ElapsedSeconds),
-      WaitMinutes(watch_.state().WaitMinutes),
       RingCount(watch_.state().RingCount),
-      LastRingCount(watch_.state().LastRingCount),
-      Watching(watch_.state().Watching),
+      Watching(watch_),
       BusyRetry(watch_.state().BusyRetry),
       CountdownShown(watch_.state().CountdownShown),
       configFolder_(services.configFolder),
@@ -73,13 +71,7 @@ void TForm1::wireHandlers() {
   for (Edit* field : {static_cast<Edit*>(&RingsToTrigger), static_cast<Edit*>(&Minutes), &Number,
                       static_cast<Edit*>(&Seconds), &Send, static_cast<Edit*>(&WhichCom)})
     field->OnExit = [this] { RingsToTriggerExit(); };
-  MinuteTimer.setOnTimer([this] { MinuteTimerTimer(); });
-  ResetRinger.setOnTimer([this] { ResetRingerTimer(); });
-  ResetToAnswer.setOnTimer([this] { ResetToAnswerTimer(); });
   AutoOK.setOnTimer([this] { AutoOKTimer(); });
-  ApdModem1.OnModemRing = [this] { ApdModem1ModemRing(); };
-  ApdModem1.OnModemBusy = [this] { ApdModem1ModemBusy(); };
-  ApdModem1.OnDialTimedOut = [this] { ApdModem1DialTimedOut(); };
   ApdModem1.OnCallerId = [this](const CallerId& id) { ApdModem1CallerId(id); };
   ApdModem1.OnInitFailed = [this](InitAnswer answer) { ApdModem1InitFailed(answer); };
 }
@@ -113,10 +105,6 @@ void TForm1::AddLogEntry(const std::string& message) {
   CallLog->AddLogEntry(message);
   const StringList& lines = CallLog->Lines();
   events_.lineAdded(message, std::string(lines[lines.Count() - 1]));
-}
-
-void TForm1::ApdModem1DialTimedOut() {
-  watch_.dialTimedOut();
 }
 
 void TForm1::ApdModem1CallerId(const CallerId& id) {
@@ -197,15 +185,15 @@ void TForm1::About2Click() {
 }
 
 void TForm1::AutoOKTimer() {
-  ++programWide.AutoOKTicks;
-  if (programWide.AutoOKTicks <= kAutoConfirmTicks) return;
+  ++AutoOKTicks;
+  if (AutoOKTicks <= kAutoConfirmTicks) return;
   AutoOK.setEnabled(false);
-  programWide.AutoOKTicks = 0;
+  AutoOKTicks = 0;
   BitBtn2Click();
 }
 
 void TForm1::UserTouched() {
-  programWide.AutoOKTicks = 0;
+  AutoOKTicks = 0;
   if (!AutoOK.Enabled()) return;
   AutoOK.setEnabled(false);  // switched on again from off: a fresh full period
   AutoOK.setEnabled(true);

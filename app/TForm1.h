@@ -1,7 +1,7 @@
 #pragma once
 // The main window: owner of the controls, the program's folder and the call log, for the life
-// of the process; the line watch (with the port, the modem and its timers) is its part. Its
-// handlers are named after component and event; the line watch's pass straight on to it.
+// of the process; the line watch (with the port, the modem and its timers) is its part and
+// handles their events itself. The window's handlers are named after component and event.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +10,7 @@
 
 #include "app/EventFeed.h"
 #include "app/ModemInitReport.h"
+#include "app/OptInSettings.h"
 #include "calllog/CallLog.h"
 #include "comm/SerialLine.h"
 #include "components/Application.h"
@@ -26,16 +27,6 @@ namespace zonbel {
 
 class TForm2;
 class TAboutBox;
-
-// What the user may add, each off unless given: the modem init command (--modem-init,
-// ModemInit), the program run on every event (--on-event, OnEvent) and the kinds of event
-// that run it (--on-event-types, OnEventTypes), and the MQTT broker (--mqtt, Mqtt).
-struct OptInSettings {
-  std::string modemInit;
-  std::string onEvent;
-  std::string onEventTypes = {};
-  std::string mqtt = {};  // --mqtt, Mqtt: the broker's URL
-};
 
 // What the main window needs from outside; tests pass fakes.
 struct MainWindowServices {
@@ -63,10 +54,11 @@ class TForm1 : public Form, private WatchView {
     Form2 = form2;
     AboutBox = aboutBox;
   }
-  // The main window's client area, which start-up gives the help panel: as large as the
-  // outer window it would reach past the client edge, and its last lines could not be read.
-  int ClientWidth = 431;
-  int ClientHeight = 279;
+  // The main window's client area, which start-up gives the help panel (as large as the
+  // outer window it would reach past the client edge, and its last lines could not be read)
+  // and ui/ lays the widgets out on.
+  static constexpr int ClientWidth = 431;
+  static constexpr int ClientHeight = 279;
 
   // Handlers and operations.
   void FormCreate();
@@ -78,17 +70,8 @@ class TForm1 : public Form, private WatchView {
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click() { watch_.abort(); }
-  void ApdModem1ModemRing() {
-    events_.ringDetected(RingCount + 1);  // the watch counts this ring now; told before its log
-    watch_.ring();
-  }
-  void ApdModem1ModemBusy() { watch_.busy(); }
-  void ApdModem1DialTimedOut();
   void ApdModem1CallerId(const CallerId& id);
   void ApdModem1InitFailed(InitAnswer answer);
-  void MinuteTimerTimer() { watch_.countdownTick(); }
-  void ResetRingerTimer() { watch_.ringBurstCheck(); }
-  void ResetToAnswerTimer() { watch_.rearmTick(); }
   void Setup1Click();
   void RingsToTriggerExit();
   void Help1Click();
@@ -133,9 +116,15 @@ class TForm1 : public Form, private WatchView {
   std::vector<MenuItem*> MainMenu1{&File1, &About1};
 
   TTimer AutoOK;
+  // The ticks of AutoOK since the last auto-confirm. The window's own: it lives as long as
+  // the run, and nothing but the window reads it.
+  std::int32_t AutoOKTicks = 0;
 
   ExePathParts ExePath;
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
+
+  // The line watch, for reading where it stands (its phase).
+  const LineWatch& lineWatch() const { return watch_; }
 
   // The event program and the caller of the call now handled.
   EventFeed& Events() { return events_; }
@@ -152,6 +141,16 @@ class TForm1 : public Form, private WatchView {
   LineWatch watch_;   // made before the names below, which refer to its parts
 
  public:
+  // A fact of the line watch that its phase tells, under the window's name.
+  class PhaseFact {
+   public:
+    explicit PhaseFact(const LineWatch& watch) : watch_(watch) {}
+    operator bool() const { return watch_.watching(); }  // NOLINT: reads as the flag it was
+
+   private:
+    const LineWatch& watch_;
+  };
+
   // The line watch's parts and state under the window's names; the state is read-only here.
   TTimer& MinuteTimer;
   TTimer& ResetRinger;
@@ -159,10 +158,8 @@ class TForm1 : public Form, private WatchView {
   ApdComPort& ApdComPort1;
   ApdModem& ApdModem1;
   const std::int32_t& ElapsedSeconds;
-  const std::int32_t& WaitMinutes;
   const std::int32_t& RingCount;
-  const std::int32_t& LastRingCount;
-  const bool& Watching;
+  const PhaseFact Watching;
   const bool& BusyRetry;
   const bool& CountdownShown;
   // The whole state of the line watch, for a caller that must know what it is doing.
@@ -186,6 +183,7 @@ class TForm1 : public Form, private WatchView {
     application.MessageBox(text, caption, MessageIcon::None);
   }
   void callOver() override { events_.callOver(); }
+  void ringHeard(int rings) override { events_.ringDetected(rings); }
 
   std::optional<ExePathParts> configFolder_;  // see MainWindowServices
   std::function<void(const std::string& line)> warnings_;

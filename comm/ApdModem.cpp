@@ -15,11 +15,8 @@ using namespace ModemCommands;
 
 const std::vector<std::string_view> kArmingReplies{OkMsg, ErrorMsg};
 const std::vector<std::string_view> kArmedReplies{RingMsg};
-const std::vector<std::string_view> kDialReplies{ConnectMsg,   BusyMsg,       VoiceMsg,
-                                                 NoCarrierMsg, NoDialToneMsg, ErrorMsg,
-                                                 NoAnswerMsg};
-// While a check of an armed modem waits, rings still count.
-const std::vector<std::string_view> kCheckReplies{RingMsg, OkMsg, ErrorMsg};
+const std::vector<std::string_view> kDialReplies{ConnectMsg,    BusyMsg,  VoiceMsg,   NoCarrierMsg,
+                                                 NoDialToneMsg, ErrorMsg, NoAnswerMsg};
 
 struct DialEnd {
   DialResult result;
@@ -75,6 +72,7 @@ void ApdModem::ModemStart() { attachIfStopped(); }
 void ApdModem::ModemStop() {
   if (state_ == ModemState::Stopped) return;
   bool abandonDial = state_ == ModemState::Dialing && !dialCancelSent_;
+  stoppedInConnectedCall_ = state_ == ModemState::Connected;
   sender_.clear();
   // Nothing else is queued now, so the cancel reaches the line before the port can close.
   if (abandonDial) sender_.send(DialCancel);
@@ -86,14 +84,14 @@ void ApdModem::ModemStop() {
   enter(ModemState::Stopped, {});
 }
 
-void ApdModem::ModemArmAnswer(int rings) {
+void ApdModem::ModemArmAnswer(int rings, ArmingReply reply) {
   attachIfStopped();
   requireIdle();
   bool replied = initCmd_.empty() || initialise();
   // Stopped while the init command waited (the port went away): no "AT" follows.
   bool undone = !initCmd_.empty() && state_ != ModemState::Arming;
   if (replied && !undone) {
-    startArming(rings);
+    startArming(rings, reply);
     replied = waitForArmingReply([this] { return state_ != ModemState::Arming; });
   }
   cmdTimer_.stop();
@@ -141,7 +139,8 @@ void ApdModem::ModemDial(const std::string& text) {
 void ApdModem::ModemCheckAlive() {
   if (state_ != ModemState::Armed || checkingAlive_) return;
   checkingAlive_ = true;
-  matcher_.switchTo(kCheckReplies);
+  // Rings still count while the check waits: the reply search goes on looking for them.
+  wholeLine_.start();
   sender_.send(ArmCmd);
   // The wait for the reply counts from the moment "AT" has gone out.
   sender_.then([this] {
@@ -153,7 +152,6 @@ void ApdModem::ModemCheckAlive() {
 void ApdModem::aliveCheckAnswered() {
   checkingAlive_ = false;
   cmdTimer_.stop();
-  matcher_.switchTo(kArmedReplies);
 }
 
 void ApdModem::aliveCheckUnanswered() {
@@ -166,6 +164,7 @@ void ApdModem::aliveCheckUnanswered() {
 void ApdModem::attachIfStopped() {
   if (state_ != ModemState::Stopped) return;
   port_.setOpen(true);
+  stoppedInConnectedCall_ = false;
   callerId_.reset();
   port_.Line().onReceived = [this](std::string_view data) { received(data); };
   enter(ModemState::Idle, {});
@@ -181,13 +180,26 @@ void ApdModem::enter(ModemState state, std::vector<std::string_view> replies) {
     checkingAlive_ = false;
     cmdTimer_.stop();
   }
+  wholeLine_.stop();
   state_ = state;
   initPending_ = false;
   matcher_.lookFor(std::move(replies));
   callerId_.forgetHeldText();
 }
 
-void ApdModem::received(std::string_view data) { callerId_.received(data); }
+void ApdModem::received(std::string_view data) {
+  wholeLine_.add(data);
+  callerId_.received(data);
+  if (wholeLine_.looking() && wholeLine_.answered()) wholeLineArrived();
+}
+
+void ApdModem::wholeLineArrived() {
+  wholeLine_.stop();
+  if (state_ == ModemState::Arming && !initPending_)
+    enterArmed(true);
+  else if (checkingAlive_)
+    aliveCheckAnswered();
+}
 
 void ApdModem::replyData(std::string_view data) {
   matcher_.add(data);
@@ -203,10 +215,7 @@ void ApdModem::replyArrived(std::string_view reply) {
         enterArmed(true);
       break;
     case ModemState::Armed:
-      if (reply == RingMsg)
-        ringArrived();
-      else if (reply == OkMsg || reply == ErrorMsg)
-        aliveCheckAnswered();
+      ringArrived();
       break;
     case ModemState::Dialing:
       dialAnswered(reply);
@@ -216,9 +225,14 @@ void ApdModem::replyArrived(std::string_view reply) {
   }
 }
 
-void ApdModem::startArming(int rings) {
+void ApdModem::startArming(int rings, ArmingReply reply) {
   armedRings_ = rings;
-  enter(ModemState::Arming, kArmingReplies);
+  if (reply == ArmingReply::WholeLine) {
+    enter(ModemState::Arming, {});
+    wholeLine_.start();
+  } else {
+    enter(ModemState::Arming, kArmingReplies);
+  }
   sender_.send(ArmCmd);
   // The wait for the reply counts from the moment "AT" has gone out.
   sender_.then([this] {
@@ -283,6 +297,10 @@ void ApdModem::enterArmed(bool afterReply) {
 }
 
 void ApdModem::ringArrived() {
+  if (armedRings_ <= kReportRingsOnly) {
+    raise(&ApdModem::OnModemRing, ModemState::Armed);
+    return;
+  }
   --ringsLeft_;
   ringWaitTimer_.start(ModemTiming::RingWaitTimeout, [this] { ringsLeft_ = armedRings_; });
   raise(&ApdModem::OnModemRing, ModemState::Armed);
@@ -366,7 +384,15 @@ void ApdModem::raiseDialEnded(DialResult result) {
   }));
 }
 
+void ApdModem::raiseConnectedCallEnded() {
+  deliver(lifetime_.guard([this] {
+    if (OnDialEnded) OnDialEnded(DialResult::Connect);
+  }));
+}
+
 void ApdModem::raiseLost() {
+  // The call got through before the loss cut its drop short: that end is told first.
+  if (std::exchange(stoppedInConnectedCall_, false)) raiseConnectedCallEnded();
   deliver(lifetime_.guard([this] {
     if (state_ == ModemState::Stopped && OnModemLost) OnModemLost();
   }));

@@ -10,10 +10,11 @@
 #include "comm/ApdComPort.h"
 #include "comm/CallerIdReader.h"
 #include "comm/CommandSender.h"
+#include "comm/ReplyMatcher.h"
+#include "comm/WholeLineReply.h"
+#include "components/EventLoop.h"
 #include "components/Lifetime.h"
 #include "components/OneShotTimer.h"
-#include "comm/ReplyMatcher.h"
-#include "components/EventLoop.h"
 
 namespace zonbel {
 
@@ -23,6 +24,10 @@ enum class ModemState { Stopped, Idle, Arming, Armed, Dialing, Connected };
 enum class DialResult { NoCarrier, Voice, Connect, NoAnswer, NoDialTone, Error };
 // The modem's text for it: "NO CARRIER", "VOICE", ...
 std::string_view DialResultText(DialResult result);
+
+// What ends the wait of an arming: the reply anywhere in the data, as the component does, or
+// only a whole line "OK" or "ERROR", for a check that the modem is really there.
+enum class ArmingReply { Anywhere, WholeLine };
 
 // How the modem answered the extra command sent before the "AT" of an arming.
 enum class InitAnswer { Ok, Error, None };
@@ -42,6 +47,10 @@ class ApdModem {
   ApdModem(const ApdModem&) = delete;
   ApdModem& operator=(const ApdModem&) = delete;
 
+  // ModemArmAnswer's ring count for a modem that must never take a call off the hook: one
+  // call that rings on and on, or many calls in a row, reach no count that answers.
+  static constexpr int kReportRingsOnly = 0;
+
   ModemState State() const { return state_; }
 
   // Attaches to the port (opening it when closed); sends nothing.
@@ -49,10 +58,13 @@ class ApdModem {
   // Detaches; a dial in progress is abandoned with DialCancel at once.
   void ModemStop();
   // Sends "AT"^M and waits in a nested run of the loop for OK, ERROR or CmdTimeout; then
-  // armed, looking for RING. Throws "Modem is busy elsewhere" unless idle, "Got quit message"
-  // when the program was told to quit meanwhile, and the silent abort when the modem layer
-  // was stopped meanwhile (the port went away; that failure has been shown already).
-  void ModemArmAnswer(int rings);
+  // armed, looking for RING. With `rings` of 1 or more the modem layer answers (AnswerCmd)
+  // once it has counted that many, its count starting again after RingWaitTimeout without a
+  // ring; with kReportRingsOnly it reports every ring and answers none. Throws "Modem is
+  // busy elsewhere" unless idle, "Got quit message" when the program was told to quit
+  // meanwhile, and the silent abort when the modem layer was stopped meanwhile (the port went
+  // away; that failure has been shown already).
+  void ModemArmAnswer(int rings, ArmingReply reply = ArmingReply::Anywhere);
   // A command that each ModemArmAnswer sends first, in the notation and followed by ^M, and
   // whose OK or ERROR (or CmdTimeout) it awaits before the "AT"; e.g. "AT+VCID=1" turns
   // caller ID on. Empty, as it starts: none, and only "AT" goes out.
@@ -62,17 +74,19 @@ class ApdModem {
   void ModemCancel();
   // Sends DialCmd, the text and DialTerm; an empty text does nothing at all.
   void ModemDial(const std::string& text);
-  // While armed: sends "AT"^M and expects "OK" or "ERROR" within CmdTimeout, still looking
-  // for rings meanwhile. With no reply the modem counts as lost: the port is closed and
-  // OnModemLost follows. Does nothing unless armed.
+  // While armed: sends "AT"^M and expects a whole line "OK" or "ERROR" within CmdTimeout,
+  // still looking for rings meanwhile. With no reply the modem counts as lost: the port is closed
+  // and OnModemLost follows. Does nothing unless armed.
   void ModemCheckAlive();
-  // Whether the last arming ended on the modem's reply rather than on CmdTimeout.
+  // Whether the last arming ended on the modem's reply (of the kind asked for) rather than on
+  // CmdTimeout.
   bool ArmingReplied() const { return armingReplied_; }
 
   // Each posted to the event loop, so it runs through the dispatch point; the modem is armed
   // when OnModemRing runs, idle when OnModemBusy, OnDialTimedOut and OnDialEnded run (after
-  // CONNECT the call has been dropped first), stopped with the port closed when OnModemLost
-  // runs (the port went away, or the modem did not answer a check).
+  // CONNECT the call has been dropped first; stopped when the port went away while the
+  // call was being dropped, and then just before OnModemLost), stopped with the port
+  // closed when OnModemLost runs (the port went away, or the modem did not answer a check).
   std::function<void()> OnModemRing;
   std::function<void()> OnModemBusy;
   std::function<void()> OnDialTimedOut;
@@ -96,13 +110,14 @@ class ApdModem {
   void requireIdle() const;
   void enter(ModemState state, std::vector<std::string_view> replies);
   void received(std::string_view data);
+  void wholeLineArrived();
   void replyData(std::string_view data);
   void replyArrived(std::string_view reply);
 
   bool initialise();
   void sendInitCommand();
   void initAnswered(std::string_view reply);
-  void startArming(int rings);
+  void startArming(int rings, ArmingReply reply);
   bool waitForArmingReply(const std::function<bool()>& answered);
   void enterArmed(bool afterReply);
   void ringArrived();
@@ -120,6 +135,7 @@ class ApdModem {
   void deliver(std::function<void()> call);
   void raise(Event event, ModemState expected);
   void raiseDialEnded(DialResult result);
+  void raiseConnectedCallEnded();
   void raiseLost();
   void raiseCallerId(CallerId id);
 
@@ -127,6 +143,7 @@ class ApdModem {
   ApdComPort& port_;
   CommandSender sender_;
   ReplyMatcher matcher_;
+  WholeLineReply wholeLine_;
   CallerIdReader callerId_;
   OneShotTimer cmdTimer_;
   OneShotTimer dialTimer_;
@@ -138,6 +155,7 @@ class ApdModem {
   bool dialCancelSent_ = false;
   bool armingReplied_ = false;
   bool checkingAlive_ = false;
+  bool stoppedInConnectedCall_ = false;  // the last stop cut short the drop of a call
   int armWaits_ = 0;
   std::string initCmd_;
   bool initPending_ = false;

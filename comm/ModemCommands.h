@@ -10,13 +10,8 @@ inline constexpr std::string_view DialCmd = "ATDT";
 inline constexpr std::string_view DialTerm = "^M";
 // Abandons a dial: after a busy reply, at the dial time-out, and when the layer stops.
 inline constexpr std::string_view DialCancel = "^M";
-// Sent once the armed number of rings has come; with 99 rings it does not happen in practice.
+// Sent once the armed number of rings has come; never when armed to report rings only.
 inline constexpr std::string_view AnswerCmd = "ATA^M";
-// Kept as the component holds them, never sent: the modem is never reset, configured or
-// hung up by command.
-inline constexpr std::string_view InitCmd = "ATZ^M";
-inline constexpr std::string_view ConfigCmd = "ATE1Q0X1V1^M";
-inline constexpr std::string_view HangupCmd = "+++~~~ATH0^M";
 
 inline constexpr std::string_view OkMsg = "OK";
 inline constexpr std::string_view ErrorMsg = "ERROR";

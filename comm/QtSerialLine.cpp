@@ -50,6 +50,7 @@ void QtSerialLine::open(int comNumber) {
   refuseWith(ComLinkRefusal(comNumber, programDir_), PortFailures::BadId);
   // Resolved afresh at every opening: the COMn link may point elsewhere since the last one.
   std::string device = devicePath(comNumber);
+  lastDevice_ = device;
   refuseWith(ForeignDeviceRefusal(comNumber, device), PortFailures::AlreadyOpen);
   // A program that closes a device lets go of the device a moment before it removes its lock,
   // and a pseudo-terminal's number is given out again at once: a lock found held is looked at

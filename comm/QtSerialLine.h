@@ -33,6 +33,14 @@ class QtSerialLine final : public SerialLine {
 
   // The device that port `comNumber` opens, every link followed.
   std::string devicePath(int comNumber) const;
+  // The device the last opening tried, every link followed then: the one in use while open,
+  // the one lost after a loss; empty before the first opening.
+  const std::string& lastDevice() const { return lastDevice_; }
+  // The device a failure of port `comNumber` concerns: the last one tried, or else the one
+  // the port would open now.
+  std::string deviceInConcern(int comNumber) const {
+    return lastDevice_.empty() ? devicePath(comNumber) : lastDevice_;
+  }
 
  private:
   // One attempt at opening `device`: empty when it opened, else the failure's text.
@@ -44,6 +52,8 @@ class QtSerialLine final : public SerialLine {
   void applySettings();
   void raiseControlLines();
   void discardWaitingInput();
+
+  std::string lastDevice_;
   void flushOutput();
   void readArrived();
   void errorArrived(QSerialPort::SerialPortError error);

@@ -22,6 +22,10 @@ namespace zonbel {
 
 namespace {
 
+// Timers and time-outs count on the clock that goes on while the machine sleeps: a countdown
+// that ends during a suspend ends at the resume, not a suspend's length later.
+constexpr clockid_t kClock = CLOCK_BOOTTIME;
+
 timespec timespecOf(std::chrono::nanoseconds instant) {
   using namespace std::chrono;
   const seconds whole = duration_cast<seconds>(instant);
@@ -32,7 +36,7 @@ timespec timespecOf(std::chrono::nanoseconds instant) {
 }  // namespace
 
 QtEventLoop::QtEventLoop() : start_(monotonicNow()) {
-  timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  timerFd_ = ::timerfd_create(kClock, TFD_NONBLOCK | TFD_CLOEXEC);
   if (timerFd_ < 0)
     throw std::runtime_error(std::string("No kernel timer for the event loop: ") + std::strerror(errno));
 }
@@ -44,7 +48,7 @@ QtEventLoop::~QtEventLoop() {
 
 std::chrono::nanoseconds QtEventLoop::monotonicNow() {
   timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  ::clock_gettime(kClock, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 

@@ -63,9 +63,11 @@ bool VirtualEventLoop::runNextDueBy(std::optional<Millis> deadline) {
   if (entry.id != 0) timerKeys_.erase(entry.id);
   if (key.due > now_) now_ = key.due;
   if (entry.repeating) {
-    // Re-armed before the handler runs, from the due time, like Qt's repeating timers.
+    // Re-armed before the handler runs, from the due time, like Qt's repeating timers; ticks
+    // missed while the program stood still are dropped.
     Callback copy = entry.callback;
-    schedule(key.due + entry.interval, entry);
+    Millis next = key.due + entry.interval;
+    schedule(next > now_ ? next : now_ + entry.interval, entry);
     dispatch(copy);
   } else {
     dispatch(entry.callback);

@@ -40,6 +40,9 @@ class VirtualEventLoop final : public EventLoop {
   void runFor(Millis span);
   // Runs events in time order until `done` holds or `limit` has passed; true when it held.
   bool runUntil(const std::function<bool()>& done, Millis limit);
+  // The program stood still for `span` (stopped, or the machine asleep): the clock moves on
+  // and nothing runs. What fell due meanwhile runs late, each timer once, as on the real loop.
+  void stall(Millis span) { now_ += span; }
   // Runs what is due now (posted calls and timers due at this moment), moving no clock.
   void runPending() { runFor(Millis(0)); }
   // What is pending, one line each: due time and label. For failure messages.

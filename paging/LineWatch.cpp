@@ -8,20 +8,29 @@
 namespace zonbel {
 
 LineWatch::LineWatch(EventLoop& loop, SerialLine& line, WatchView& view)
-    : MinuteTimer(loop, "MinuteTimer", 1000, false),
-      ResetRinger(loop, "ResetRinger", 5000, false),
-      ResetToAnswer(loop, "ResetToAnswer", 1000, false),
-      ReopenPort(loop, "ReopenPort", 5000, false),
-      CheckModem(loop, "CheckModem", 600000, false),
-      ApdComPort1(line),
-      ApdModem1(loop, ApdComPort1),
-      loop_(loop),
-      view_(view) {
-  // Events the window has no handler of its own for.
-  ApdModem1.OnDialEnded = [this](DialResult result) { dialEnded(result); };
-  ApdModem1.OnModemLost = [this] { modemLost(); };
-  ReopenPort.setOnTimer([this] { reopenTick(); });
-  CheckModem.setOnTimer([this] { checkTick(); });
+    : loop_(loop),
+      view_(view),
+      countdown_(loop, "MinuteTimer", 1000, false),
+      burstEnd_(loop, "ResetRinger", 5000, false),
+      rearm_(loop, "ResetToAnswer", 1000, false),
+      reopen_(loop, "ReopenPort", 5000, false),
+      check_(loop, "CheckModem", 600000, false),
+      port_(line),
+      modem_(loop, port_) {
+  wireEvents();
+}
+
+void LineWatch::wireEvents() {
+  countdown_.setOnTimer([this] { countdownTick(); });
+  burstEnd_.setOnTimer([this] { ringBurstCheck(); });
+  rearm_.setOnTimer([this] { rearmTick(); });
+  reopen_.setOnTimer([this] { reopenTick(); });
+  check_.setOnTimer([this] { checkTick(); });
+  modem_.OnModemRing = [this] { ring(); };
+  modem_.OnModemBusy = [this] { busy(); };
+  modem_.OnDialTimedOut = [this] { dialTimedOut(); };
+  modem_.OnDialEnded = [this](DialResult result) { dialEnded(result); };
+  modem_.OnModemLost = [this] { modemLost(); };
 }
 
 std::int32_t LineWatch::fieldNumber(WatchField field) const {
@@ -29,66 +38,65 @@ std::int32_t LineWatch::fieldNumber(WatchField field) const {
 }
 
 void LineWatch::clearFlags() {
-  s_.Watching = false;
+  s_.phase = WatchPhase::Setup;
   s_.BusyRetry = false;
   s_.CountdownShown = false;
 }
 
 void LineWatch::start() {
-  if (s_.Watching) return;
-  ApdComPort1.setComNumber(fieldNumber(WatchField::WhichCom));
+  if (watching()) return;
+  port_.setComNumber(fieldNumber(WatchField::WhichCom));
   try {
-    ApdComPort1.setOpen(true);
+    port_.setOpen(true);
   } catch (const std::exception&) {
     view_.messageBox("Bummer, You Must Have Picked A Wrong Port...", "Bummer!");
-    ApdComPort1.setOpen(false);
+    port_.setOpen(false);
     throw;
   }
   view_.showSettingsControls(false);
-  ApdModem1.ModemStart();
-  armRingReporting();
+  modem_.ModemStart();
+  armRingReporting(WatchPhase::Starting);
   view_.showStatus(" Waiting For A Call");
   s_.RingCount = 0;
   s_.LastRingCount = 0;
-  s_.Watching = true;
-  CheckModem.setEnabled(true);
+  if (!modem_.ArmingReplied()) {
+    // Nothing answered the first "AT": no modem there, or one switched off. Left armed, it
+    // would go unnoticed until the regular check; it is a lost modem from the start.
+    port_.setOpen(false);
+    modemLost();
+    return;
+  }
+  check_.setEnabled(true);
 }
 
 void LineWatch::stop() {
   view_.callOver();
-  if (!s_.Watching) return;
-  MinuteTimer.setEnabled(false);
+  if (!watching()) return;
+  countdown_.setEnabled(false);
   s_.ElapsedSeconds = 0;
   // A re-arm still pending from a dial time-out would open the port again behind the user's
   // back and leave the modem armed in setup mode, so that the next OK failed: drop it.
-  ResetToAnswer.setEnabled(false);
-  ReopenPort.setEnabled(false);
-  CheckModem.setEnabled(false);
-  s_.PageHeld = false;
-  ApdComPort1.setOpen(false);
-  ApdModem1.ModemStop();
+  rearm_.setEnabled(false);
+  reopen_.setEnabled(false);
+  check_.setEnabled(false);
+  port_.setOpen(false);
+  modem_.ModemStop();
   s_.RingCount = 0;
   s_.LastRingCount = 0;
-  s_.Watching = false;
   s_.phase = WatchPhase::Setup;
 }
 
 void LineWatch::rearmTick() {
-  ResetToAnswer.setEnabled(false);
-  armRingReporting();
+  rearm_.setEnabled(false);
+  armRingReporting(WatchPhase::Arming);
   view_.showStatus(" Waiting For A Call");
 }
 
-void LineWatch::armRingReporting() {
-  s_.phase = WatchPhase::Arming;
-  ApdModem1.ModemArmAnswer(kArmRings);
-  enterPhaseAfterArming();
-}
-
-void LineWatch::enterPhaseAfterArming() {
-  // Timers run on during the wait for the reply: a ring cannot come, but a countdown can.
-  if (s_.phase != WatchPhase::Arming) return;
-  s_.phase = MinuteTimer.Enabled() ? WatchPhase::CountingDown : WatchPhase::WaitingForCall;
+void LineWatch::armRingReporting(WatchPhase during) {
+  s_.phase = during;
+  modem_.ModemArmAnswer(kArmRings);
+  // Whatever happened during the wait for the reply (the port went away) has its own phase.
+  if (s_.phase == during) s_.phase = WatchPhase::WaitingForCall;
 }
 
 }  // namespace zonbel

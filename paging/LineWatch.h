@@ -2,8 +2,9 @@
 // Watching the line and paging, as a state machine of its own: entering and leaving watch
 // mode, ring counting, the countdown, the page dial, the retry after a busy line or a missing
 // dial tone, the re-arm after every other end of a dial, and a lost or silent modem brought
-// back by itself. It owns the serial port, the modem and its timers, and reaches the window
-// only through a WatchView.
+// back by itself. It owns the serial port, the modem and its timers, handles all of their
+// events, and reaches the window only through a WatchView.
+#include <optional>
 #include <string>
 
 #include "comm/ApdComPort.h"
@@ -22,6 +23,7 @@ class LineWatch {
 
   const WatchState& state() const { return s_; }
   WatchPhase phase() const { return s_.phase; }
+  bool watching() const { return IsWatching(s_.phase); }
 
   // Commands.
   void clearFlags();  // start-up: not watching, no busy retry, no countdown shown
@@ -30,7 +32,22 @@ class LineWatch {
   void pageNow();     // compose the page and dial it
   void abort();       // the Abort Countdown button
 
-  // Events.
+  // The parts the window shows under its own names. The window sets only what it adds to
+  // the modem (caller ID, the init command and its report).
+  TTimer& countdownTimer() { return countdown_; }
+  TTimer& burstEndTimer() { return burstEnd_; }
+  TTimer& rearmTimer() { return rearm_; }
+  ApdComPort& port() { return port_; }
+  ApdModem& modem() { return modem_; }
+
+ private:
+  // Ring answering armed only to report rings. An answer count, even a high one, is reached
+  // by a call that rings long enough or by calls in a row, and the answered call would take
+  // the modem off the line: the page could not go out.
+  static constexpr int kArmRings = ApdModem::kReportRingsOnly;
+
+  void wireEvents();
+  // Events of the timers and the modem.
   void ring();
   void busy();
   void dialTimedOut();
@@ -42,23 +59,11 @@ class LineWatch {
   void reopenTick();
   void checkTick();
 
-  // The parts the window names; their ticks and events reach the window's handlers, which
-  // pass them on here.
-  TTimer MinuteTimer;    // 1 s: the countdown
-  TTimer ResetRinger;    // 5 s: the end of a burst of rings
-  TTimer ResetToAnswer;  // 1 s, once: the re-arm after a dial
-  TTimer ReopenPort;     // 5 s while the modem is away: the next try to bring it back
-  TTimer CheckModem;     // 10 min while watching: does the armed modem still answer?
-  ApdComPort ApdComPort1;
-  ApdModem ApdModem1;
-
- private:
-  // Ring answering armed only to report rings: 99 rings never answer a call.
-  static constexpr int kArmRings = 99;
-
   std::int32_t fieldNumber(WatchField field) const;
-  void armRingReporting();
-  void enterPhaseAfterArming();
+  void armRingReporting(WatchPhase during);
+  void restartCountdown();  // from the full time
+  void catchUpWithTheClock();
+  void countdownEnded();
   void retryAfter(const std::string& logLine);
   void hangUp();  // " Hanging Up"; ring reporting is armed again a second later
   void hangUpAfter(const std::string& logLine);
@@ -69,7 +74,17 @@ class LineWatch {
 
   EventLoop& loop_;
   WatchView& view_;
+  TTimer countdown_;  // 1 s: the countdown's tick
+  TTimer burstEnd_;   // 5 s: notices the end of a burst of rings
+  TTimer rearm_;      // 1 s, once: the re-arm after a dial
+  TTimer reopen_;     // 5 s while the modem is away: the next try to bring it back
+  TTimer check_;      // 10 min while watching: does the armed modem still answer?
+  ApdComPort port_;
+  ApdModem modem_;  // after the port it is bound to
   WatchState s_;
+  // When the running countdown's first tick (ElapsedSeconds 0) came or is due; unknown
+  // until that tick when a ring restarted a countdown that was running.
+  std::optional<Millis> firstTickAt_;
 };
 
 }  // namespace zonbel

@@ -22,7 +22,7 @@ void LineWatch::hangUpAfter(const std::string& logLine) {
   // Rings have not been counted since the dial, so the burst that led to it is over. Such a
   // call can end within seconds of its last ring; left running, the ring-reset timer would
   // then take the burst for a caller who hung up before the trigger.
-  ResetRinger.setEnabled(false);
+  burstEnd_.setEnabled(false);
   s_.RingCount = 0;
   s_.LastRingCount = 0;
   hangUp();

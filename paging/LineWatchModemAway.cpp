@@ -8,73 +8,73 @@
 namespace zonbel {
 
 std::string LineWatch::lostText() const {
-  return " Modem Lost On COM" + std::to_string(ApdComPort1.ComNumber());
+  return " Modem Lost On COM" + std::to_string(port_.ComNumber());
 }
 
 void LineWatch::modemLost() {
   if (s_.phase == WatchPhase::Setup) return;
-  ReopenPort.setEnabled(true);
-  if (s_.phase == WatchPhase::ModemAway) return;  // lost again while being brought back
+  reopen_.setEnabled(true);
+  if (IsModemAway(s_.phase)) return;  // lost again while being brought back
   // A dial cut off by the loss may not have reached the pager: a page twice beats none.
   bool dialCutOff = s_.phase == WatchPhase::Dialling;
   // Lost while watching started: the settings are hidden already, so watch mode it is.
-  s_.Watching = true;
-  s_.phase = WatchPhase::ModemAway;
+  s_.phase = IsCountingDown(s_.phase) ? WatchPhase::AwayCountingDown : WatchPhase::ModemAway;
   // A pending re-arm would open the port on its own; the retries do that now.
-  ResetToAnswer.setEnabled(false);
-  CheckModem.setEnabled(false);
+  rearm_.setEnabled(false);
+  check_.setEnabled(false);
   view_.showStatus(lostText());
   view_.addLogLine(lostText().substr(1));
   if (dialCutOff) holdPage();
 }
 
 void LineWatch::reopenTick() {
-  ReopenPort.setEnabled(false);
-  if (s_.phase != WatchPhase::ModemAway) return;
+  reopen_.setEnabled(false);
+  if (!IsModemAway(s_.phase)) return;
   if (bringModemBack())
     modemBack();
   else
-    ReopenPort.setEnabled(true);
+    reopen_.setEnabled(true);
 }
 
 bool LineWatch::bringModemBack() {
   try {
-    ApdComPort1.setOpen(true);
+    port_.setOpen(true);
   } catch (const std::exception&) {
     return false;  // still gone; the loss has been shown once already
   }
-  ApdModem1.ModemStart();
-  ApdModem1.ModemArmAnswer(kArmRings);
-  if (ApdModem1.ArmingReplied()) return true;
-  // The port is there but the modem behind it says nothing (still switched off).
-  ApdComPort1.setOpen(false);
+  modem_.ModemStart();
+  // Only a whole "OK" or "ERROR" counts: garbage from a modem half back, or from something
+  // else on the port, must not pass for it.
+  modem_.ModemArmAnswer(kArmRings, ArmingReply::WholeLine);
+  if (modem_.ArmingReplied()) return true;
+  // The port is there but the modem behind it says nothing sound (still switched off).
+  port_.setOpen(false);
   return false;
 }
 
 void LineWatch::modemBack() {
   // Armed again: the next dial must cancel ring answering, whatever came before the loss.
   s_.BusyRetry = false;
-  view_.addLogLine("Modem Back On COM" + std::to_string(ApdComPort1.ComNumber()));
-  CheckModem.setEnabled(true);
-  if (MinuteTimer.Enabled()) {
+  view_.addLogLine("Modem Back On COM" + std::to_string(port_.ComNumber()));
+  check_.setEnabled(true);
+  if (s_.phase == WatchPhase::AwayCountingDown) {
     s_.phase = WatchPhase::CountingDown;  // its next tick shows the time left
     return;
   }
+  bool pageHeld = s_.phase == WatchPhase::PageHeld;
   s_.phase = WatchPhase::WaitingForCall;
   view_.showStatus(" Waiting For A Call");
-  if (!s_.PageHeld) return;
-  s_.PageHeld = false;
-  pageNow();
+  if (pageHeld) pageNow();
 }
 
 void LineWatch::holdPage() {
-  s_.PageHeld = true;
+  s_.phase = WatchPhase::PageHeld;
   view_.showStatus(lostText());
   view_.addLogLine("Page Held Until Modem Returns");
 }
 
 void LineWatch::checkTick() {
-  if (ApdModem1.State() == ModemState::Armed) ApdModem1.ModemCheckAlive();
+  if (modem_.State() == ModemState::Armed) modem_.ModemCheckAlive();
 }
 
 }  // namespace zonbel

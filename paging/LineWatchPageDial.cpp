@@ -6,12 +6,12 @@ namespace zonbel {
 
 void LineWatch::pageNow() {
   start();
-  if (s_.phase == WatchPhase::ModemAway) {
+  if (IsModemAway(s_.phase)) {
     holdPage();
     return;
   }
   // After a busy reply the modem is idle already, and a cancel would fail.
-  if (!s_.BusyRetry) ApdModem1.ModemCancel();
+  if (!s_.BusyRetry) modem_.ModemCancel();
   std::string dial =
       ComposeDialString(view_.fieldText(WatchField::Number), view_.fieldText(WatchField::Seconds),
                         view_.fieldText(WatchField::Send), loop_.localTime());
@@ -19,7 +19,7 @@ void LineWatch::pageNow() {
   view_.addLogLine("Dialed Pager");
   s_.BusyRetry = false;
   s_.phase = WatchPhase::Dialling;
-  ApdModem1.ModemDial(dial);
+  modem_.ModemDial(dial);
 }
 
 }  // namespace zonbel

@@ -8,19 +8,18 @@ namespace zonbel {
 void LineWatch::ring() {
   std::int32_t trigger = fieldNumber(WatchField::RingsToTrigger);
   ++s_.RingCount;
-  ResetRinger.setEnabled(true);  // a running one keeps the rhythm of the burst's first ring
+  view_.ringHeard(s_.RingCount);
+  burstEnd_.setEnabled(true);  // a running one keeps the rhythm of the burst's first ring
   view_.showStatus(" " + std::to_string(s_.RingCount) + " Ring(s) Detected");
   if (s_.RingCount < trigger) return;
-  s_.ElapsedSeconds = 0;
   s_.WaitMinutes = fieldNumber(WatchField::Minutes);
-  MinuteTimer.setEnabled(true);
-  if (s_.phase == WatchPhase::WaitingForCall) s_.phase = WatchPhase::CountingDown;
+  restartCountdown();
   if (s_.RingCount == trigger) view_.addLogLine("Countdown Initiated");
 }
 
 void LineWatch::ringBurstCheck() {
   if (s_.LastRingCount == s_.RingCount) {
-    ResetRinger.setEnabled(false);
+    burstEnd_.setEnabled(false);
     s_.LastRingCount = 0;
     s_.RingCount = 0;
     if (!s_.CountdownShown) {
@@ -32,14 +31,30 @@ void LineWatch::ringBurstCheck() {
   s_.LastRingCount = s_.RingCount;
 }
 
+void LineWatch::restartCountdown() {
+  s_.ElapsedSeconds = 0;
+  // A running timer keeps its rhythm: its next tick, whenever it comes, is the new first one.
+  firstTickAt_.reset();
+  if (!countdown_.Enabled()) firstTickAt_ = loop_.now() + std::chrono::seconds(1);
+  countdown_.setEnabled(true);
+  s_.phase = WatchPhase::CountingDown;  // rings and retries come only with the modem there
+}
+
+void LineWatch::catchUpWithTheClock() {
+  // The countdown ends at a moment on the clock, not after a number of ticks: ticks that
+  // never came (the program was stopped, the machine slept) count all the same.
+  Millis now = loop_.now();
+  if (!firstTickAt_) firstTickAt_ = now;
+  auto passed = (now - *firstTickAt_ + std::chrono::milliseconds(500)) / std::chrono::seconds(1);
+  if (passed > s_.ElapsedSeconds) s_.ElapsedSeconds = static_cast<std::int32_t>(passed);
+}
+
 void LineWatch::countdownTick() {
+  catchUpWithTheClock();
   // 32-bit arithmetic as the state has it; 64-bit here so no value can overflow.
   long long total = static_cast<long long>(s_.WaitMinutes) * 60;
   if (total < s_.ElapsedSeconds) {
-    MinuteTimer.setEnabled(false);
-    s_.ElapsedSeconds = 0;
-    pageNow();
-    view_.showAbortButton(false);
+    countdownEnded();
     return;
   }
   s_.CountdownShown = true;
@@ -47,21 +62,30 @@ void LineWatch::countdownTick() {
   long long left = total - s_.ElapsedSeconds;
   ++s_.ElapsedSeconds;
   // While the modem is away the status line keeps saying so: the page cannot go out yet.
-  if (s_.phase == WatchPhase::ModemAway) return;
+  if (IsModemAway(s_.phase)) return;
   char text[64];
   std::snprintf(text, sizeof text, " Dialout To Pager In %02lld:%02lld", left / 60, left % 60);
   view_.showStatus(text);
 }
 
+void LineWatch::countdownEnded() {
+  countdown_.setEnabled(false);
+  s_.ElapsedSeconds = 0;
+  s_.phase = IsModemAway(s_.phase) ? WatchPhase::ModemAway : WatchPhase::WaitingForCall;
+  pageNow();
+  view_.showAbortButton(false);
+}
+
 void LineWatch::abort() {
-  MinuteTimer.setEnabled(false);
+  countdown_.setEnabled(false);
   s_.ElapsedSeconds = 0;
   view_.addLogLine("Countdown Aborted");
   view_.callOver();
   // Nothing watches the line while the modem is away; the status line must not say it does.
-  view_.showStatus(s_.phase == WatchPhase::ModemAway ? lostText() : " Waiting For A Call");
+  view_.showStatus(IsModemAway(s_.phase) ? lostText() : " Waiting For A Call");
   view_.showAbortButton(false);
   if (s_.phase == WatchPhase::CountingDown) s_.phase = WatchPhase::WaitingForCall;
+  if (s_.phase == WatchPhase::AwayCountingDown) s_.phase = WatchPhase::ModemAway;
 }
 
 void LineWatch::busy() { retryAfter("Busy, Reseting Timer"); }
@@ -73,17 +97,15 @@ void LineWatch::dialTimedOut() {
 
 void LineWatch::hangUp() {
   view_.showStatus(" Hanging Up");
-  ResetToAnswer.setEnabled(true);
+  rearm_.setEnabled(true);
   s_.CountdownShown = false;
   s_.phase = WatchPhase::HangingUp;
 }
 
 void LineWatch::retryAfter(const std::string& logLine) {
-  s_.ElapsedSeconds = 0;
   s_.BusyRetry = true;
-  MinuteTimer.setEnabled(true);
+  restartCountdown();
   view_.addLogLine(logLine);
-  s_.phase = WatchPhase::CountingDown;
 }
 
 }  // namespace zonbel

@@ -23,6 +23,9 @@ class WatchView {
   // The call that rang has nothing more to come: its caller hung up before the trigger, the
   // countdown was aborted, the page call ended, or watching stopped. A busy retry goes on.
   virtual void callOver() {}
+  // A ring has come and is counted now: `rings` of this call so far, this one included. Told
+  // before anything the ring shows or logs.
+  virtual void ringHeard(int rings) { (void)rings; }
 };
 
 }  // namespace zonbel

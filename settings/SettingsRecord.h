@@ -44,12 +44,11 @@ void SetText(std::array<char, N>& field, std::string_view text) {
   field[length] = '\0';
 }
 
-// The program-wide values that outlive any window: the record, its change flag and the
-// auto-confirm's tick count. One instance lives for the whole run; tests make their own.
+// The program-wide values that outlive any window: the record and its change flag. One
+// instance lives for the whole run; tests make their own.
 struct ProgramWide {
   SettingsRecord Settings = DefaultSettings();
   bool SettingsChanged = false;
-  std::int32_t AutoOKTicks = 0;
 };
 
 }  // namespace zonbel

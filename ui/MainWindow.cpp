@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app/TForm1.h"
 #include "ui/ClassicFonts.h"
 #include "ui/ClassicPanel.h"
 #include "ui/PictureTools.h"
@@ -18,7 +19,7 @@ namespace zonbel::ui {
 
 namespace {
 
-constexpr QSize kClientSize(431, 279);
+constexpr QSize kClientSize(TForm1::ClientWidth, TForm1::ClientHeight);
 
 struct Place {
   const char* name;

@@ -38,7 +38,7 @@ TEST_F(AutoConfirm, TouchingNothingConfirmsFiveMinutesAfterStart) {
   EXPECT_TRUE(settingsControlsHidden());
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_FALSE(form().AutoOK.Enabled());
-  EXPECT_EQ(programWide.AutoOKTicks, 0);
+  EXPECT_EQ(form().AutoOKTicks, 0);
 }
 
 TEST_F(AutoConfirm, HelpShownAtTwoAndAHalfAndHiddenTenMinutesLaterConfirmsThreeMinutesAfter) {
@@ -101,7 +101,7 @@ TEST_F(AutoConfirm, AFailedAutoConfirmLeavesTheTimerOff) {
   at(301);
   EXPECT_EQ(app->boxes.size(), 2u);
   EXPECT_FALSE(form().AutoOK.Enabled());
-  EXPECT_EQ(programWide.AutoOKTicks, 0);
+  EXPECT_EQ(form().AutoOKTicks, 0);
   at(3600);
   EXPECT_EQ(app->boxes.size(), 2u);
   EXPECT_TRUE(settingsControlsVisible());

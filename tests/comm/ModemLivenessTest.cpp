@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"OkJustInTime", "\r\nok\r\n", kCmdTimeout - Millis(1), false},
                       CheckCase{"Silent", std::nullopt, Millis(0), true},
                       CheckCase{"OnlyGarbage", "\r\nNO\r\n", Millis(200), true},
+                      CheckCase{"OkInsideAWord", "\r\nBROKEN\r\n", Millis(200), true},
+                      CheckCase{"OkAtTheStartOfALine", "\r\nOKAY?\r\n", Millis(200), true},
+                      CheckCase{"ErrorInsideALine", "\r\nNO ERRORS\r\n", Millis(200), true},
+                      CheckCase{"OkWithoutItsLineEnd", "\r\nOK", Millis(200), true},
                       CheckCase{"OkTooLate", "\r\nOK\r\n", kCmdTimeout + Millis(1), true}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -101,6 +105,14 @@ TEST(ModemLost, APulledPlugIsReportedOnceWithTheModemStopped) {
     EXPECT_EQ(rig.events, Events{"lost Stopped"}) << StateName(state);
     EXPECT_EQ(rig.shown, Events{"Lost the modem on COM2: the line was hung up or unplugged"});
   }
+}
+
+TEST(ModemLost, APlugPulledWhileAConnectedCallIsDroppedEndsTheDialFirst) {
+  ModemRig rig;
+  rig.enter(ModemState::Connected);
+  rig.wire.pullPlug("the line was hung up or unplugged");
+  rig.loop.runFor(1min);
+  EXPECT_EQ(rig.events, (Events{"ended CONNECT Stopped", "lost Stopped"}));
 }
 
 TEST(ModemLost, APlugPulledWhileArmingEndsTheArmingAndIsReportedAfterIt) {

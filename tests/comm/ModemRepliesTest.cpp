@@ -259,5 +259,18 @@ TEST(ModemReplies, TheArmedRingCountAnswersWhenItRunsOutAndStartsAgainAfterAQuie
   EXPECT_EQ(rig.events.size(), 5u);
 }
 
+TEST(ModemReplies, ArmedToReportRingsOnlyNoNumberOfRingsAnswers) {
+  ModemRig rig;
+  rig.arm(ApdModem::kReportRingsOnly);
+  for (int ring = 0; ring < 500; ++ring) {
+    rig.loop.runFor(ring % 5 == 4 ? 9s : 6s);  // calls of five rings, each close to the last
+    rig.farEndSends("\r\nRING\r\n");
+    rig.loop.runPending();
+  }
+  EXPECT_EQ(rig.sent(), "");
+  EXPECT_EQ(rig.events.size(), 500u);
+  EXPECT_EQ(rig.modem.State(), ModemState::Armed);
+}
+
 }  // namespace
 }  // namespace zonbel::test

@@ -1,9 +1,12 @@
 // The ^/~ notation of everything the modem layer sends.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <string>
+
 #include "comm/ModemNotation.h"
 #include "components/EventLoop.h"
-#include "tests/support/CaseName.h"
 
 namespace zonbel {
 namespace {
@@ -28,6 +31,32 @@ std::ostream& operator<<(std::ostream& out, const BytesCase& c) {
   return out << '"';
 }
 
+// A case's name spells its text out, so that a row added to the table renames no other case:
+// letters and digits as they are, every other character by its name.
+std::string SpelledOut(const char* text) {
+  static const std::map<char, std::string> kNames = {
+      {'^', "Caret"},     {'~', "Tilde"},    {'[', "OpenBracket"}, {']', "CloseBracket"},
+      {'{', "OpenBrace"}, {'@', "At"},       {'\\', "Backslash"},  {'_', "Underscore"},
+      {' ', "Space"},     {'`', "Backtick"}, {'-', "Dash"},        {',', "Comma"}};
+  std::string name;
+  for (const char* at = text; *at != '\0'; ++at) {
+    const auto ch = static_cast<unsigned char>(*at);
+    std::string part;
+    if (std::isalnum(ch)) {
+      part = std::string(1, *at);
+    } else if (auto found = kNames.find(*at); found != kNames.end()) {
+      part = found->second;
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      part = std::string("x") + kHex[ch >> 4] + kHex[ch & 15];
+    }
+    bool joined =
+        !name.empty() && std::isalnum(ch) && std::isalnum(static_cast<unsigned char>(at[-1]));
+    name += (name.empty() || joined ? "" : "_") + part;
+  }
+  return name.empty() ? "Empty" : name;
+}
+
 class NotationBytesTest : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(NotationBytesTest, SendsTheseBytes) {
@@ -48,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // the character after a control pair is read afresh
                       BytesCase{"^^M", "\x1eM"}, BytesCase{"^M^M", "\r\r"},
                       BytesCase{"853-1212,,,999", "853-1212,,,999"}, BytesCase{"", ""}),
-    test::NumberedPrintedName());
+    [](const auto& test) { return SpelledOut(test.param.text); });
 
 TEST(NotationSteps, TildeIsAPauseAndSendsNothing) {
   using Steps = std::vector<NotationStep>;

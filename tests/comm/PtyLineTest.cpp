@@ -221,6 +221,17 @@ TEST_F(PtyLine, EachOpeningFollowsTheLinkAsItIsThen) {
   EXPECT_EQ(pty.received, "");
 }
 
+TEST_F(PtyLine, ALostDeviceIsNamedAsOpenedWhereverTheLinkPointsNow) {
+  arm();
+  TestPty other(rig.loop);
+  std::filesystem::remove(rig.folder.path() / "COM5");
+  other.linkAs(rig.folder.path(), PtyRig::kPort);
+  pty.closeFarEnd();
+  ASSERT_TRUE(rig.waitFor([&] { return !rig.shown.empty(); }));
+  EXPECT_EQ(rig.line.lastDevice(), pty.slavePath());
+  EXPECT_EQ(rig.line.devicePath(PtyRig::kPort), other.slavePath());
+}
+
 TEST_F(PtyLine, AMissingDeviceIsBadId) {
   std::filesystem::create_symlink(rig.folder.path() / "unplugged", rig.folder.path() / "COM7");
   rig.port.setComNumber(7);

@@ -53,7 +53,7 @@ TEST_P(DialEnd, LeadsBackToWatching) {
     ring();
     loop.runPending();
     EXPECT_EQ(status(), " 1 Ring(s) Detected");
-    EXPECT_TRUE(form().MinuteTimer.Running());
+    EXPECT_EQ(phase(), WatchPhase::CountingDown);
   } else {
     EXPECT_EQ(status(), " Dialing Pager");  // until the first tick of the new countdown
     loop.runFor(1s);
@@ -95,6 +95,26 @@ TEST_F(KeepsWatching, AConnectedCallIsDroppedWithDtrBeforeTheHangUp) {
   EXPECT_EQ(line.dtrChanges()[1].at.count(), connectAt + 440);
   EXPECT_TRUE(line.dtrChanges()[1].raised);
   EXPECT_EQ(loop.now().count(), connectAt + 440);
+}
+
+// The call got through: a modem lost while it drops the call holds no page for it.
+TEST_F(KeepsWatching, AModemLostWhileItDropsAConnectedCallPagesNoMore) {
+  modem.dialReply = "\r\nCONNECT\r\n";
+  modem.dialReplyDelay = 3s;
+  startWatching("1", "0");
+  ring();
+  ASSERT_TRUE(loop.runUntil([&] { return line.dtrChanges().size() == 1; }, 10s));
+  loop.runFor(Millis(200));  // within the 440 ms of DTR held low
+  pullPlug();
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  back();
+  ASSERT_TRUE(runUntilStatus(" Waiting For A Call", 6s));
+  loop.runFor(2min);
+  EXPECT_EQ(dialCount(), 1);
+  EXPECT_EQ(logMessages(),
+            (Strings{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager",
+                     "Pager Call Ended: Connect", "Modem Lost On COM2", "Modem Back On COM2"}));
+  EXPECT_EQ(phase(), WatchPhase::WaitingForCall);
 }
 
 TEST_F(KeepsWatching, AReplyAfterTheDialTimeOutChangesNothing) {
@@ -147,7 +167,7 @@ TEST_F(KeepsWatching, SetupStopsTheRetries) {
   EXPECT_EQ(line.openings(), 1);
   EXPECT_EQ(status(), " Waiting For Set-Up");
   click(okButton());
-  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::WaitingForCall);
   EXPECT_EQ(status(), " Waiting For A Call");
 }
 
@@ -158,7 +178,7 @@ TEST_F(KeepsWatching, ACountdownRunsOnWhileTheModemIsAwayAndThePageGoesOutWhenIt
   loop.runFor(10s);
   pullPlug();
   loop.runFor(20s);
-  EXPECT_TRUE(form().MinuteTimer.Running());
+  EXPECT_EQ(phase(), WatchPhase::AwayCountingDown);
   EXPECT_EQ(status(), " Modem Lost On COM2");  // the ticks do not hide the loss
   EXPECT_TRUE(abortButton().Visible());
   back();
@@ -261,6 +281,46 @@ TEST_F(KeepsWatching, AModemThatFallsSilentCountsAsLostUntilItAnswersAgain) {
   EXPECT_TRUE(line.isOpen());
 }
 
+struct BackCase {
+  const char* name;
+  const char* atReply;
+  bool back;
+};
+
+std::ostream& operator<<(std::ostream& out, const BackCase& c) { return out << c.name; }
+
+class ComesBack : public KeepsWatching, public ::testing::WithParamInterface<BackCase> {};
+
+// After a loss only a whole line "OK" or "ERROR" tells that the modem is back.
+TEST_P(ComesBack, OnlyOnAWholeOkOrError) {
+  const BackCase& c = GetParam();
+  startWatching();
+  pullPlug();
+  modem.atReply = c.atReply;
+  back();
+  loop.runFor(1min);
+  EXPECT_EQ(logged("Modem Back On COM2"), c.back);
+  EXPECT_EQ(status(), c.back ? " Waiting For A Call" : " Modem Lost On COM2");
+  EXPECT_EQ(phase(), c.back ? WatchPhase::WaitingForCall : WatchPhase::ModemAway);
+  EXPECT_EQ(line.isOpen(), c.back);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeepsWatching, ComesBack,
+                         ::testing::Values(BackCase{"Ok", "\r\nOK\r\n", true},
+                                           BackCase{"LowerCaseError", "\r\nerror\r\n", true},
+                                           BackCase{"OkInsideAWord", "\r\nBROKEN\r\n", false},
+                                           BackCase{"OkStartsALine", "\r\nOKAY?\r\n", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The regular check takes garbage for no answer, too.
+TEST_F(KeepsWatching, GarbageAtTheCheckCountsAsLost) {
+  startWatching();
+  modem.atReply = "\r\nBROKEN\r\n";
+  loop.runFor(kCheckPeriod + kCmdTimeout);
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_EQ(phase(), WatchPhase::ModemAway);
+}
+
 TEST_F(KeepsWatching, ARingDuringTheCheckIsCounted) {
   modem.atReplyDelay = 4s;
   startWatching("2", "5");
@@ -287,7 +347,7 @@ TEST_F(KeepsWatching, AModemLostWhileWatchingStartsIsTriedAgainLikeAnyOther) {
   click(okButton());
   loop.runPending();
   EXPECT_EQ(status(), " Modem Lost On COM2");
-  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::ModemAway);
   EXPECT_TRUE(settingsControlsHidden());
   EXPECT_EQ(app->boxTexts(), (Strings{"Lost the modem on COM2: the device was removed."}));
   back();

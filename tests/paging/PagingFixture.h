@@ -14,6 +14,8 @@ class PagingFixture : public ProgramFixture {
     click(okButton());
     ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   }
+  // Where the line watch stands.
+  WatchPhase phase() { return form().lineWatch().phase(); }
   // Runs until the status line shows `text`, at most `limit`; true when it did.
   bool runUntilStatus(const std::string& text, Millis limit = 10min) {
     return loop.runUntil([&] { return status() == text; }, limit);

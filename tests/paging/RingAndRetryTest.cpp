@@ -31,7 +31,7 @@ TEST_P(Trigger, StartsTheCountdown) {
   startWatching(c.trigger, "5");
   ringBurst(c.rings, 4s);  // closer than the ring-reset period: one burst
   Millis lastRing = loop.now();
-  EXPECT_EQ(form().MinuteTimer.Running(), c.started);
+  EXPECT_EQ(phase(), c.started ? WatchPhase::CountingDown : WatchPhase::WaitingForCall);
   EXPECT_EQ(countLogged("Countdown Initiated"), c.initiatedLines);
   if (c.started) {  // every ring at or beyond the trigger restarts the full wait
     loop.runFor(302s);
@@ -50,6 +50,76 @@ INSTANTIATE_TEST_SUITE_P(Triggers, Trigger,
                            std::string trigger = c.trigger[0] == '_' ? "Blank" : c.trigger;
                            return "Trigger" + trigger + "With" + std::to_string(c.rings) + "Rings";
                          });
+
+struct LongRingingCase {
+  const char* name;
+  int calls;
+  int ringsPerCall;
+  Millis betweenCalls;  // from a call's last ring to the next call's first
+};
+
+std::ostream& operator<<(std::ostream& out, const LongRingingCase& c) { return out << c.name; }
+
+class LongRinging : public RingAndRetry, public ::testing::WithParamInterface<LongRingingCase> {};
+
+// However long the phone rings, the modem is never told to answer: every ring is counted and
+// the page goes out after the last.
+TEST_P(LongRinging, NeverAnswersTheCall) {
+  const LongRingingCase& c = GetParam();
+  startWatching("2", "5");
+  for (int call = 0; call < c.calls; ++call) {
+    if (call > 0) loop.runFor(c.betweenCalls);
+    ringBurst(c.ringsPerCall);
+  }
+  Millis lastRing = loop.now();
+  EXPECT_EQ(form().ApdModem1.State(), ModemState::Armed);
+  EXPECT_EQ(phase(), WatchPhase::CountingDown);
+  loop.runFor(302s);
+  EXPECT_EQ(lastDialAt(), (lastRing + 302s).count());
+  for (const auto& [at, bytes] : sent()) EXPECT_EQ(bytes.find("ATA"), std::string::npos) << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(RingAndRetry, LongRinging,
+                         ::testing::Values(LongRingingCase{"OneCallOf200Rings", 1, 200, 0s},
+                                           LongRingingCase{"FortyCallsOfFourRingsInARow", 40, 4,
+                                                           8s}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct PauseCase {
+  const char* name;
+  const char* minutes;
+  Millis runBefore;  // from the trigger ring to the pause
+  Millis pause;
+  const char* statusAfter;
+  Millis dialAfterRing;
+};
+
+std::ostream& operator<<(std::ostream& out, const PauseCase& c) { return out << c.name; }
+
+class Paused : public RingAndRetry, public ::testing::WithParamInterface<PauseCase> {};
+
+// The program stands still (stopped, or the machine asleep) during a countdown: once it runs
+// again the status line shows the time really left, and the page goes out when it is due.
+TEST_P(Paused, TheCountdownEndsOnTheClock) {
+  const PauseCase& c = GetParam();
+  startWatching("1", c.minutes);
+  ring();
+  loop.runPending();
+  Millis ringAt = loop.now();
+  loop.runFor(c.runBefore);
+  loop.stall(c.pause);
+  loop.runPending();
+  EXPECT_EQ(status(), c.statusAfter);
+  loop.runFor(10min);
+  EXPECT_EQ(dialCount(), 1);
+  EXPECT_EQ(lastDialAt(), (ringAt + c.dialAfterRing).count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RingAndRetry, Paused,
+    ::testing::Values(PauseCase{"PastTheEnd", "1", 20s, 70s, " Dialing Pager", 90s},
+                      PauseCase{"Midway", "5", 60s, 100s, " Dialout To Pager In 02:21", 302s}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RingAndRetry, ACallerWhoHangsUpBeforeTheTriggerIsReportedFiveToTenSecondsLater) {
   startWatching("3", "5");
@@ -112,7 +182,7 @@ TEST_F(RingAndRetry, AbortStopsTheCountdownAndAnotherRingOfTheBurstStartsItAgain
   click(abortButton());
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_FALSE(abortButton().Visible());
-  EXPECT_FALSE(form().MinuteTimer.Running());
+  EXPECT_EQ(phase(), WatchPhase::WaitingForCall);
   EXPECT_EQ(logMessages().back(), "Countdown Aborted");
   ring();
   loop.runFor(1s);
@@ -226,7 +296,7 @@ TEST_F(RingAndRetry, TheTestButtonInSetupModeEntersWatchModeAndDials) {
   start();
   click(testButton());
   loop.runFor(Millis(100));
-  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::Dialling);
   EXPECT_TRUE(settingsControlsHidden());
   EXPECT_EQ(dialCount(), 1);
   EXPECT_EQ(sent().front().second, "AT\r");

@@ -16,7 +16,7 @@ TEST_F(Watch, OkOpensThePortHidesTheSettingsAndArmsRingReporting) {
       if (!c->Visible()) hidden.push_back(c->Name());
     });
   click(okButton());
-  EXPECT_TRUE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::WaitingForCall);
   EXPECT_EQ(line.openedComNumber(), 2);
   EXPECT_EQ(line.openings(), 1);
   EXPECT_EQ(hidden, (Strings{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6",
@@ -63,7 +63,7 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
     EXPECT_EQ(app->boxTexts(),
               (Strings{"Bummer, You Must Have Picked A Wrong Port...", c.shown}))
         << c.port;
-    EXPECT_FALSE(form().Watching);
+    EXPECT_EQ(phase(), WatchPhase::Setup);
     EXPECT_TRUE(settingsControlsVisible());
     EXPECT_EQ(status(), " Waiting For Set-Up");
     EXPECT_TRUE(form().AutoOK.Enabled());
@@ -80,6 +80,7 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
 struct ArmingCase {
   std::optional<std::string> reply;
   long watchingAfterMs;
+  const char* status;  // a modem that never answered counts as lost
 };
 
 std::ostream& operator<<(std::ostream& out, const ArmingCase& c) {
@@ -97,19 +98,40 @@ TEST_P(Arming, WaitsForTheReplyOrTheCommandTimeOut) {
   click(okButton());  // returns only when arming has ended
   EXPECT_TRUE(form().Watching);
   EXPECT_EQ((loop.now() - from).count(), GetParam().watchingAfterMs);
-  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_EQ(status(), GetParam().status);
   EXPECT_TRUE(app->boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, Arming,
-                         ::testing::Values(ArmingCase{"OK", 30}, ArmingCase{"ERROR", 30},
-                                           ArmingCase{"ok", 30},
-                                           ArmingCase{std::nullopt, 182L * 55}),
+                         ::testing::Values(ArmingCase{"OK", 30, " Waiting For A Call"},
+                                           ArmingCase{"ERROR", 30, " Waiting For A Call"},
+                                           ArmingCase{"ok", 30, " Waiting For A Call"},
+                                           ArmingCase{std::nullopt, 182L * 55,
+                                                      " Modem Lost On COM2"}),
                          [](const auto& testCase) {
-                           return testCase.param.reply ? "Reply" + testCase.param.reply.value() +
-                                                             std::to_string(testCase.index)
+                           return testCase.param.reply ? "Reply" + testCase.param.reply.value()
                                                        : std::string("SilentModem");
                          });
+
+// A modem that never answers the first "AT" is a lost modem: shown, logged and tried again
+// every 5 s until it answers.
+TEST_F(Watch, AModemSilentFromTheStartIsTriedLikeALostOne) {
+  modem.atReply.reset();
+  start();
+  click(okButton());
+  Millis armedAt = loop.now();
+  EXPECT_TRUE(settingsControlsHidden());
+  EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Modem Lost On COM2"}));
+  EXPECT_EQ(phase(), WatchPhase::ModemAway);
+  EXPECT_FALSE(line.isOpen());
+  modem.atReply = "\r\nOK\r\n";
+  ASSERT_TRUE(loop.runUntil([&] { return logged("Modem Back On COM2"); }, 10s));
+  EXPECT_EQ(line.openings(), 2);
+  EXPECT_EQ(sentSince(armedAt).front().first, (armedAt + 5s).count());
+  EXPECT_EQ(status(), " Waiting For A Call");
+  EXPECT_TRUE(app->boxes.empty());
+}
 
 TEST_F(Watch, TimersAndCommandsGoOnWhileArmingWaits) {
   modem.atReply.reset();  // silent modem: the wait lasts the whole command time-out
@@ -131,7 +153,7 @@ TEST_F(Watch, StoppingDuringADialSendsOneCarriageReturnBeforeTheClose) {
   choose(form().Setup1);
   EXPECT_EQ(sentSince(stopAt), (std::vector<std::pair<long, std::string>>{{stopAt.count(), "\r"}}));
   EXPECT_FALSE(line.isOpen());
-  EXPECT_FALSE(form().Watching);
+  EXPECT_EQ(phase(), WatchPhase::Setup);
   EXPECT_TRUE(settingsControlsVisible());
   EXPECT_EQ(status(), " Waiting For Set-Up");
 }

@@ -143,7 +143,7 @@ TEST_F(LogWindow, ItOpensCentredThenWhereAndAsLargeAsItWasLeft) {
 }
 
 TEST_F(LogWindow, TheAutoConfirmGoesOnWhileItIsOpen) {
-  programWide.AutoOKTicks = 4;
+  form().AutoOKTicks = 4;
   form().AutoOK.setInterval(50);
   openLog([&](QWidget& open) {
     EXPECT_TRUE(waitFor([&] { return form().Watching; }));

@@ -55,11 +55,11 @@ class Touching : public UiFixture {
 };
 
 TEST_F(Touching, TypingInAFieldRestartsTheAutoConfirm) {
-  programWide.AutoOKTicks = 4;  // the next tick would confirm
+  form().AutoOKTicks = 4;  // the next tick would confirm
   auto& number = widget<QLineEdit>("Number");
   number.setFocus();
   QTest::keyClick(&number, Qt::Key_5);
-  ASSERT_TRUE(waitFor([this] { return programWide.AutoOKTicks == 0; }));
+  ASSERT_TRUE(waitFor([this] { return form().AutoOKTicks == 0; }));
   EXPECT_TRUE(form().AutoOK.Enabled());
   EXPECT_EQ(form().Number.Text(), "853-12125");
 }
