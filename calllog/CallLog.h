@@ -1,7 +1,9 @@
 #pragma once
 // The call log: the in-memory list of time-stamped lines, one per notable event. It only
 // grows, is never written to disk and ends with the process.
+#include <ctime>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "components/EventLoop.h"
@@ -20,8 +22,14 @@ class CallLog {
   std::function<void(std::string_view line)> onLineAdded;
 
  private:
+  // The time text of the wall second now: made once a second, however many lines it stamps.
+  std::string_view timeTextNow();
+
   const EventLoop& clock_;
   StringList lines_;
+  std::time_t textSecond_ = -1;
+  std::string timeText_;
+  std::string line_;  // the line being added: its room is kept from line to line
 };
 
 }  // namespace zonbel
