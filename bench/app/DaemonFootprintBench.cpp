@@ -1,8 +1,10 @@
 // The headless program beside the serial daemons it sits with: zonbeld and zonbel --headless
 // against mgetty, each started from exec on a pseudo-terminal whose far end answers OK to
 // every AT command. At 2.5 s after exec (well after each has armed itself and is waiting for
-// a call): resident memory, unique memory (USS) and the processor time since exec. The three
-// run in turn, round after round; the figures are medians and the ratios pair by pair.
+// a call): resident memory, unique memory (USS) and the processor time since exec. Beside them
+// a bare Qt Core program that only waits (bench/app/BareCoreProgram.cpp): the part of the
+// figures that is Qt's and its libraries', whatever the program does. They run in turn, round
+// after round; the figures are medians and the ratios pair by pair.
 // Without mgetty (apt-get install mgetty) the program's figures are printed alone. Needs root
 // for mgetty's lock and device. Prints figures; it is no test.
 //   app_daemon_footprint_bench [rounds=7]
@@ -31,7 +33,7 @@ constexpr const char* kMgetty = "/sbin/mgetty";
 struct Contender {
   std::string name;
   std::vector<std::string> arguments;  // the device or the folder goes at the end
-  bool getty;                          // mgetty: the line as a name below /dev
+  enum class Line { InFolder, BelowDev, None } line;  // zonbel's COM2 link, mgetty's device
 };
 
 struct Run {
@@ -46,18 +48,20 @@ Run RunOnce(const Contender& contender, const fs::path& folder) {
   if (!modem.ok()) return run;
   std::vector<std::string> arguments = contender.arguments;
   fs::path link;
-  if (contender.getty) {
+  if (contender.line == Contender::Line::BelowDev) {
     const std::string name = "ttyZB" + std::to_string(::getpid());
     link = fs::path("/dev") / name;
     arguments.push_back(name);
-  } else {
+  } else if (contender.line == Contender::Line::InFolder) {
     link = folder / "COM2";
     arguments.insert(arguments.end(), {"--config-dir", folder.string()});
   }
   std::error_code error;
-  fs::remove(link, error);
-  fs::create_symlink(modem.device(), link, error);
-  if (error) return run;
+  if (!link.empty()) {
+    fs::remove(link, error);
+    fs::create_symlink(modem.device(), link, error);
+    if (error) return run;
+  }
   int answered = 0;
   {
     ChildProcess child(arguments, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
@@ -65,16 +69,17 @@ Run RunOnce(const Contender& contender, const fs::path& folder) {
       while (zonbel::bench::MsSince(child.spawnedAt()) < kSampleAtMs)
         answered += modem.serve(
             static_cast<int>(kSampleAtMs - zonbel::bench::MsSince(child.spawnedAt())) + 1);
-      run.armed = answered > 0 && child.running();
+      const bool wantsLine = contender.line != Contender::Line::None;
+      run.armed = (answered > 0 || !wantsLine) && child.running();
       if (run.armed) run.figures = child.figures();
     }
   }
-  fs::remove(link, error);
+  if (!link.empty()) fs::remove(link, error);
   return run;
 }
 
 void PrintAlone(const std::string& what, const std::vector<double>& values, const char* unit) {
-  std::printf("%-40s program %8.3f %s\n", what.c_str(), zonbel::bench::Median(values), unit);
+  std::printf("%-46s program %8.3f %s\n", what.c_str(), zonbel::bench::Median(values), unit);
 }
 
 }  // namespace
@@ -86,10 +91,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool haveMgetty = ::access(kMgetty, X_OK) == 0;
+  using Line = Contender::Line;
   std::vector<Contender> contenders = {
-      {"zonbeld", {ZONBELD_PROGRAM}, false},
-      {"zonbel --headless", {ZONBEL_PROGRAM, "--headless"}, false}};
-  if (haveMgetty) contenders.push_back({"mgetty", {kMgetty, "-x", "0"}, true});
+      {"zonbeld", {ZONBELD_PROGRAM}, Line::InFolder},
+      {"zonbel --headless", {ZONBEL_PROGRAM, "--headless"}, Line::InFolder},
+      {"floor: bare Qt Core program", {BARE_CORE_PROGRAM}, Line::None}};
+  if (haveMgetty) contenders.push_back({"mgetty", {kMgetty, "-x", "0"}, Line::BelowDev});
   std::vector<std::vector<Run>> runs(contenders.size());
   const fs::path folder =
       fs::temp_directory_path() / ("zonbel-footprint-" + std::to_string(::getpid()));

@@ -45,7 +45,7 @@ inline void PrintPaired(const std::string& what, const Paired& paired, const cha
   const double lowest = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
   const double highest = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
   std::printf(
-      "%-40s program %8.3f %s  anchor %8.3f %s  ratio %5.2fx (%.2f-%.2f, %zu pairs)  "
+      "%-46s program %8.3f %s  anchor %8.3f %s  ratio %5.2fx (%.2f-%.2f, %zu pairs)  "
       "goal <= %.2fx: %s\n",
       what.c_str(), Median(paired.program), unit, Median(paired.anchor), unit, Median(ratios),
       lowest, highest, ratios.size(), goal, Verdict(ratios, goal));
