@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRawFont>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include "ui/PixelOutlineFont.h"
 
@@ -28,11 +28,36 @@ QString entryName(const QFileInfo& source, int pixelSize, const QString& family)
          QString::number(kMaking) + QStringLiteral(".ttf");
 }
 
-QByteArray readValid(const QString& path, int pixelSize) {
+quint32 bigEndianAt(const QByteArray& data, qsizetype offset) {
+  return qFromBigEndian<quint32>(data.constData() + offset);
+}
+
+// Whether every table the directory names lies inside the data and adds up to its checksum,
+// as PixelOutlineFont writes them: a cut or damaged entry fails, at a fraction of the cost of
+// having a font engine read it.
+bool whole(const QByteArray& data) {
+  constexpr qsizetype kDirectory = 12, kRecord = 16;
+  if (data.size() < kDirectory) return false;
+  const qsizetype tables = qFromBigEndian<quint16>(data.constData() + 4);
+  if (tables == 0 || data.size() < kDirectory + tables * kRecord) return false;
+  for (qsizetype i = 0; i < tables; ++i) {
+    const qsizetype record = kDirectory + i * kRecord;
+    const quint32 checksum = bigEndianAt(data, record + 4);
+    const qsizetype offset = bigEndianAt(data, record + 8);
+    const qsizetype padded = (qsizetype(bigEndianAt(data, record + 12)) + 3) / 4 * 4;
+    if (offset % 4 || offset + padded > data.size()) return false;
+    quint32 sum = 0;
+    for (qsizetype at = offset; at < offset + padded; at += 4) sum += bigEndianAt(data, at);
+    if (sum != checksum) return false;
+  }
+  return true;
+}
+
+QByteArray readWhole(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   QByteArray data = file.readAll();
-  return QRawFont(data, pixelSize).isValid() ? data : QByteArray();
+  return whole(data) ? data : QByteArray();
 }
 
 // Written whole or not at all; the makings of older versions of the file go.
@@ -58,7 +83,7 @@ QByteArray CachedPixelOutlineFont(const QString& bitmapFontFile, int pixelSize,
   const QFileInfo source(bitmapFontFile);
   if (!source.exists()) return {};
   const QString name = entryName(source, pixelSize, family);
-  QByteArray data = readValid(cacheFolder + QLatin1Char('/') + name, pixelSize);
+  QByteArray data = readWhole(cacheFolder + QLatin1Char('/') + name);
   if (!data.isEmpty()) return data;
   data = PixelOutlineFont(bitmapFontFile, pixelSize, family);
   if (!data.isEmpty()) store(cacheFolder, name, prefixOf(family, pixelSize), data);

@@ -55,7 +55,14 @@ TEST_F(FontCache, AnUnreadableEntryIsMadeAnewAndWrittenAgain) {
   cached();
   overwriteEntry("not a font");
   EXPECT_EQ(cached(), made);
+  // Cut short, or one byte of a glyph changed.
   overwriteEntry(made.left(made.size() / 3));
+  EXPECT_EQ(cached(), made);
+  overwriteEntry(made.left(made.size() - 4));
+  EXPECT_EQ(cached(), made);
+  QByteArray damaged = made;
+  damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
+  overwriteEntry(damaged);
   EXPECT_EQ(cached(), made);
   QFile entry(QDir(folder).filePath(entries().value(0)));
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
