@@ -100,11 +100,13 @@ int main(int argc, char** argv) {
   std::vector<std::vector<Run>> runs(contenders.size());
   const fs::path folder =
       fs::temp_directory_path() / ("zonbel-footprint-" + std::to_string(::getpid()));
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = -1; round < rounds; ++round) {  // the first fills the page cache: not counted
     for (std::size_t i = 0; i < contenders.size(); ++i) {
       fs::remove_all(folder);
       fs::create_directories(folder);
-      runs[i].push_back(RunOnce(contenders[i], folder));
+      const Run run = RunOnce(contenders[i], folder);
+      if (round < 0) continue;
+      runs[i].push_back(run);
       if (!runs[i].back().armed)
         std::fprintf(stderr, "%s did not arm\n", contenders[i].name.c_str());
     }

@@ -3,7 +3,7 @@
 // the end of its first paint (a probe preloaded into both reports it), and their processor
 // time from exec to 2.5 s. On the session's display, else on an Xvfb of the bench's own.
 // Prints the medians and the ratios pair by pair; it is no test.
-//   ui_main_window_bench [rounds=9]
+//   ui_main_window_bench [rounds=9] [program=the zonbel built beside it]
 #include <poll.h>
 #include <unistd.h>
 
@@ -69,19 +69,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [rounds]\n", argv[0]);
     return 2;
   }
+  const std::string programFile = argc > 2 ? argv[2] : ZONBEL_PROGRAM;
   const zonbel::bench::OwnDisplay display;
   const fs::path folder =
       fs::temp_directory_path() / ("zonbel-window-" + std::to_string(::getpid()));
   zonbel::bench::Paired paint, cpu;
-  for (int round = 0; round < rounds; ++round) {
+  // A first round is not counted: it fills the page cache, and the program's font cache when
+  // this is its first start.
+  for (int round = -1; round < rounds; ++round) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     const Run bare = RunOnce({BARE_WINDOW}, display);
-    const Run program = RunOnce({ZONBEL_PROGRAM, "--config-dir", folder.string()}, display);
+    const Run program = RunOnce({programFile, "--config-dir", folder.string()}, display);
     if (bare.firstPaintMs < 0 || program.firstPaintMs < 0 || bare.cpuMs < 0 || program.cpuMs < 0) {
       std::fprintf(stderr, "round %d: a window did not paint or ended early\n", round + 1);
       continue;
     }
+    if (round < 0) continue;
     paint.add(program.firstPaintMs, bare.firstPaintMs);
     cpu.add(program.cpuMs, bare.cpuMs);
   }
