@@ -40,7 +40,7 @@ double ReadStamp(int fd, Clock::time_point spawnedAt) {
   return std::chrono::duration<double, std::milli>(painted - spawnedAt.time_since_epoch()).count();
 }
 
-Run RunOnce(std::vector<std::string> arguments, const zonbel::bench::OwnDisplay& display) {
+Run RunOnce(const std::vector<std::string>& arguments, const zonbel::bench::OwnDisplay& display) {
   Run run;
   int painted[2];
   if (::pipe(painted) != 0) return run;
