@@ -2,7 +2,9 @@
 // The call log: the in-memory list of time-stamped lines, one per notable event. It only
 // grows, unless a limit is set, is never written to disk and ends with the process.
 #include <cstddef>
+#include <ctime>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "components/EventLoop.h"
@@ -25,10 +27,15 @@ class CallLog {
 
  private:
   void dropBeyondLimit();
+  // The time text of the wall second now: made once a second, however many lines it stamps.
+  std::string_view timeTextNow();
 
   const EventLoop& clock_;
   StringList lines_;
   std::size_t lineLimit_ = 0;
+  std::time_t textSecond_ = -1;
+  std::string timeText_;
+  std::string line_;  // the line being added: its room is kept from line to line
 };
 
 }  // namespace zonbel

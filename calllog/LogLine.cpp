@@ -6,12 +6,16 @@ namespace zonbel {
 
 std::string LogLine(const std::tm& local, std::string_view message) {
   std::string line;
+  ComposeLogLine(line, TimeText(local), message);
+  return line;
+}
+
+void ComposeLogLine(std::string& line, std::string_view timeText, std::string_view message) {
   line.reserve(27 + kLongestLogMessage);
-  line += ' ';
-  line += TimeText(local);
+  line.assign(1, ' ');
+  line += timeText;
   line += "  ";
   line += message.substr(0, kLongestLogMessage);
-  return line;
 }
 
 }  // namespace zonbel

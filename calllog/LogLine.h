@@ -11,5 +11,7 @@ constexpr std::size_t kLongestLogMessage = 52;
 
 // 27 + n characters for a message of n characters (a longer message is cut to 52).
 std::string LogLine(const std::tm& local, std::string_view message);
+// The same line into `line` (its room kept for the next), from the time text made already.
+void ComposeLogLine(std::string& line, std::string_view timeText, std::string_view message);
 
 }  // namespace zonbel

@@ -4,7 +4,7 @@
 #include <QFontDatabase>
 #include <QString>
 
-#include "ui/PixelOutlineFont.h"
+#include "ui/FontCache.h"
 
 namespace zonbel::ui {
 
@@ -15,7 +15,8 @@ const QString kWineFonts = QStringLiteral("/usr/share/wine/fonts/");
 // The look-alikes hold bitmaps of fixed pixel sizes only, which would stay small on a
 // scaled screen while the layout grows round them. Their strikes of the windows' cell
 // sizes are loaded as outline fonts of one square per pixel instead: at 96 dots per inch
-// they draw the very same pixels, on a screen scaled twice each pixel as two by two.
+// they draw the very same pixels, on a screen scaled twice each pixel as two by two. The
+// first start makes them; later ones read them from the cache (FontCache.h).
 struct Classic {
   const char* file;
   int cellPixels;
@@ -38,8 +39,8 @@ bool addFont(const Classic& classic) {
   // The .fon files beside these would load but draw as a fallback: only the TrueType ones.
   const QString file = kWineFonts + QString::fromLatin1(classic.file);
   if (!QFileInfo::exists(file)) return false;
-  const QByteArray outlines =
-      PixelOutlineFont(file, classic.cellPixels, QString::fromLatin1(classic.family));
+  const QByteArray outlines = CachedPixelOutlineFont(
+      file, classic.cellPixels, QString::fromLatin1(classic.family), FontCacheFolder());
   return !outlines.isEmpty() && QFontDatabase::addApplicationFontFromData(outlines) != -1;
 }
 

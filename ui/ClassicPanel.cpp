@@ -1,7 +1,7 @@
 #include "ui/ClassicPanel.h"
 
 #include <QAccessible>
-
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace zonbel::ui {
@@ -47,7 +47,7 @@ void ClassicPanel::setBevels(Bevel outer, Bevel inner) {
 void ClassicPanel::setCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
-  update();
+  update(captionArea());
   // A screen reader reads the caption as the panel's description and hears of each change.
   setAccessibleDescription(caption);
   QAccessibleEvent described(this, QAccessible::DescriptionChanged);
@@ -56,7 +56,14 @@ void ClassicPanel::setCaption(const QString& caption) {
   QAccessible::updateAccessibility(&changed);
 }
 
-QRect ClassicPanel::paintFrame(QPainter& painter) const {
+QRect ClassicPanel::captionArea() const {
+  const int border = singleBorder_ ? 2 : 0;
+  const int bevels = (outer_ != Bevel::None ? 1 : 0) + (inner_ != Bevel::None ? 1 : 0);
+  const int ring = border + bevels;
+  return rect().adjusted(ring, ring, -ring, -ring);
+}
+
+void ClassicPanel::paintFrame(QPainter& painter) const {
   const QPalette& colours = palette();
   QRect area = rect();
   if (singleBorder_) {
@@ -65,12 +72,13 @@ QRect ClassicPanel::paintFrame(QPainter& painter) const {
     area = edge(painter, area, colours.color(QPalette::Shadow), colours.color(QPalette::Midlight));
   }
   area = bevel(painter, area, outer_, colours);
-  return bevel(painter, area, inner_, colours);
+  bevel(painter, area, inner_, colours);
 }
 
-void ClassicPanel::paintEvent(QPaintEvent*) {
+void ClassicPanel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  QRect inside = paintFrame(painter);
+  const QRect inside = captionArea();
+  if (!inside.contains(event->rect())) paintFrame(painter);
   painter.fillRect(inside, palette().color(QPalette::Window));
   painter.setPen(palette().color(QPalette::WindowText));
   painter.setFont(font());

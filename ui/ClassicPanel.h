@@ -17,12 +17,15 @@ class ClassicPanel : public QWidget {
   void setBevels(Bevel outer, Bevel inner);
   const QString& caption() const { return caption_; }
   void setCaption(const QString& caption);
+  // Inside the border and the bevels: where the background and the caption are. A new caption
+  // repaints this alone; the frame stays as it was drawn.
+  QRect captionArea() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QRect paintFrame(class QPainter& painter) const;
+  void paintFrame(class QPainter& painter) const;
 
   bool singleBorder_ = false;
   Bevel outer_ = Bevel::Raised;

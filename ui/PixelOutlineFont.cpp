@@ -3,41 +3,20 @@
 #include <QImage>
 #include <QRawFont>
 #include <QRect>
-#include <QtEndian>
 #include <algorithm>
 #include <map>
 #include <vector>
 
 #include "components/CodePage1252.h"
+#include "ui/TrueTypeTables.h"
 
 namespace zonbel::ui {
 
 namespace {
 
+using truetype::Table;
+
 constexpr int kUnitsPerPixel = 64;
-
-// Big-endian table data.
-class Table {
- public:
-  Table& u16(int value) { return put(quint16(value)); }
-  Table& u32(quint32 value) { return put(value); }
-  Table& bytes(const QByteArray& more) {
-    data_ += more;
-    return *this;
-  }
-  const QByteArray& data() const { return data_; }
-  int size() const { return int(data_.size()); }
-
- private:
-  template <class Value>
-  Table& put(Value value) {
-    char raw[sizeof(Value)];
-    qToBigEndian(value, raw);
-    data_.append(raw, sizeof raw);
-    return *this;
-  }
-  QByteArray data_;
-};
 
 struct Glyph {
   int advance = 0;           // in pixels
@@ -107,11 +86,18 @@ QByteArray glyphData(const Glyph& glyph) {
   const QRect box = bounds(glyph);
   const int u = kUnitsPerPixel;
   Table t;
-  t.u16(int(glyph.lit.size()))
-      .u16(box.left() * u).u16(box.top() * u).u16((box.right() + 1) * u).u16((box.bottom() + 1) * u);
+  const truetype::GlyphHeader header{.numberOfContours = int(glyph.lit.size()),
+                                     .xMin = box.left() * u,
+                                     .yMin = box.top() * u,
+                                     .xMax = (box.right() + 1) * u,
+                                     .yMax = (box.bottom() + 1) * u};
+  header.writeTo(t);
+  // Each contour's last point: four points a square.
   for (std::size_t i = 0; i < glyph.lit.size(); ++i) t.u16(int(i * 4 + 3));
-  t.u16(0);  // no instructions
-  for (std::size_t i = 0; i < glyph.lit.size() * 4; ++i) t.bytes(QByteArray(1, '\x01'));
+  const int instructionLength = 0;
+  t.u16(instructionLength);
+  for (std::size_t i = 0; i < glyph.lit.size() * 4; ++i)
+    t.bytes(QByteArray(1, truetype::kOnCurvePoint));
   std::vector<QPoint> points;
   for (const QRect& run : glyph.lit) {
     const int left = run.left() * u, right = (run.right() + 1) * u;
@@ -135,16 +121,25 @@ QByteArray utf16(const QString& text) {
 QByteArray nameTable(const QString& family) {
   QString postScript = family;
   postScript.remove(QLatin1Char(' '));
-  const std::pair<int, QString> names[] = {
-      {1, family}, {2, QStringLiteral("Regular")}, {4, family}, {6, postScript}};
+  const std::pair<int, QString> names[] = {{truetype::kFamilyName, family},
+                                           {truetype::kSubfamilyName, QStringLiteral("Regular")},
+                                           {truetype::kFullName, family},
+                                           {truetype::kPostScriptName, postScript}};
   Table records, strings;
   for (const auto& [id, text] : names) {
     const QByteArray encoded = utf16(text);
-    records.u16(3).u16(1).u16(0x409).u16(id).u16(int(encoded.size())).u16(strings.size());
+    truetype::NameRecord{.nameId = id, .length = int(encoded.size()), .offset = strings.size()}
+        .writeTo(records);
     strings.bytes(encoded);
   }
-  return Table().u16(0).u16(int(std::size(names))).u16(6 + records.size())
-      .bytes(records.data()).bytes(strings.data()).data();
+  const int format = 0;
+  return Table()
+      .u16(format)
+      .u16(int(std::size(names)))
+      .u16(truetype::kNameHeaderSize + records.size())  // where the strings start
+      .bytes(records.data())
+      .bytes(strings.data())
+      .data();
 }
 
 QByteArray cmapTable(const Strike& strike) {
@@ -158,24 +153,41 @@ QByteArray cmapTable(const Strike& strike) {
     deltas.u16(code == 0xFFFF ? 1 : (glyph - code) & 0xFFFF);
     ranges.u16(0);
   }
+  // Twice the largest power of two not above the number of segments, and its exponent.
   int searchRange = 2, selector = 0;
   while (searchRange * 2 <= segments * 2) searchRange *= 2, ++selector;
   Table sub;
-  sub.u16(4).u16(16 + segments * 8).u16(0).u16(segments * 2).u16(searchRange).u16(selector)
-      .u16(segments * 2 - searchRange)
-      .bytes(ends.data()).u16(0).bytes(starts.data()).bytes(deltas.data()).bytes(ranges.data());
-  return Table().u16(0).u16(1).u16(3).u16(1).u32(12).bytes(sub.data()).data();
+  const int arraysSize = 2 + segments * 4 * 2;  // the pad and four arrays of 16-bit values
+  truetype::SegmentMapHeader{.length = truetype::kSegmentMapHeaderSize + arraysSize,
+                             .segCountX2 = segments * 2,
+                             .searchRange = searchRange,
+                             .entrySelector = selector,
+                             .rangeShift = segments * 2 - searchRange}
+      .writeTo(sub);
+  sub.bytes(ends.data())
+      .u16(truetype::kReservedPad)
+      .bytes(starts.data())
+      .bytes(deltas.data())
+      .bytes(ranges.data());
+  Table cmap;
+  truetype::CharacterMapHeader{}.writeTo(cmap);
+  return cmap.bytes(sub.data()).data();
 }
 
 QByteArray assemble(const std::map<QByteArray, QByteArray>& tables) {
   const int count = int(tables.size());
+  // The largest power of two not above the number of tables, and its exponent.
   int searchRange = 1, selector = 0;
   while (searchRange * 2 <= count) searchRange *= 2, ++selector;
   Table directory;
-  directory.u32(0x00010000).u16(count).u16(searchRange * 16).u16(selector)
-      .u16(count * 16 - searchRange * 16);
+  const int record = truetype::kTableRecordSize;
+  truetype::OffsetTable{.numTables = count,
+                        .searchRange = searchRange * record,
+                        .entrySelector = selector,
+                        .rangeShift = count * record - searchRange * record}
+      .writeTo(directory);
   QByteArray body;
-  const int start = 12 + 16 * count;
+  const int start = truetype::kOffsetTableSize + record * count;
   for (const auto& [tag, data] : tables) {
     quint32 sum = 0;
     QByteArray padded = data;
@@ -209,31 +221,42 @@ QByteArray PixelOutlineFont(const QString& bitmapFontFile, int pixelSize, const 
   }
   loca.u32(quint32(glyf.size()));
   const int ascent = strike.ascent * u, descent = strike.descent * u;
+  truetype::Head head;
+  head.unitsPerEm = pixelSize * u;
+  head.xMin = all.left() * u;
+  head.yMin = all.top() * u;
+  head.xMax = (all.right() + 1) * u;
+  head.yMax = (all.bottom() + 1) * u;
+  truetype::HorizontalHeader horizontal;
+  horizontal.ascender = ascent;
+  horizontal.descender = -descent;
+  horizontal.advanceWidthMax = widest * u;
+  horizontal.xMaxExtent = (all.right() + 1) * u;
+  horizontal.numberOfHMetrics = glyphs;
+  truetype::MaximumProfile profile;
+  profile.numGlyphs = glyphs;
+  profile.maxPoints = maxPoints;
+  profile.maxContours = maxContours;
+  truetype::Os2 os2;
+  os2.xAvgCharWidth = widest * u / 2;
+  os2.sTypoAscender = ascent;
+  os2.sTypoDescender = -descent;
+  os2.usWinAscent = ascent;
+  os2.usWinDescent = descent;
+  truetype::PostScript post;
+  post.underlinePosition = -strike.underline * u;
+  post.underlineThickness = strike.thickness * u;
   std::map<QByteArray, QByteArray> tables;
-  tables["head"] = Table().u32(0x00010000).u32(0x00010000).u32(0).u32(0x5F0F3CF5).u16(0x000B)
-      .u16(pixelSize * u).u32(0).u32(0).u32(0).u32(0)
-      .u16(all.left() * u).u16(all.top() * u).u16((all.right() + 1) * u).u16((all.bottom() + 1) * u)
-      .u16(0).u16(8).u16(2).u16(1).u16(0).data();
-  tables["hhea"] = Table().u32(0x00010000).u16(ascent).u16(-descent).u16(0).u16(widest * u)
-      .u16(0).u16(0).u16((all.right() + 1) * u).u16(1).u16(0).u16(0)
-      .u16(0).u16(0).u16(0).u16(0).u16(0).u16(glyphs).data();
-  tables["maxp"] = Table().u32(0x00010000).u16(glyphs).u16(maxPoints).u16(maxContours)
-      .u16(0).u16(0).u16(2).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).data();
-  Table os2;
-  os2.u16(4).u16(widest * u / 2).u16(400).u16(5).u16(0);
-  for (int i = 0; i < 10; ++i) os2.u16(0);
-  os2.u16(0).bytes(QByteArray(10, '\0')).u32(1).u32(0).u32(0).u32(0).bytes("ZONB")
-      .u16(0x40).u16(32).u16(255).u16(ascent).u16(-descent).u16(0).u16(ascent).u16(descent)
-      .u32(1).u32(0).u16(0).u16(0).u16(0).u16(32).u16(1);
+  tables["head"] = head.data();
+  tables["hhea"] = horizontal.data();
+  tables["maxp"] = profile.data();
   tables["OS/2"] = os2.data();
   tables["hmtx"] = hmtx.data();
   tables["cmap"] = cmapTable(strike);
   tables["loca"] = loca.data();
   tables["glyf"] = glyf;
   tables["name"] = nameTable(family);
-  tables["post"] = Table().u32(0x00030000).u32(0).u16(-strike.underline * u)
-      .u16(strike.thickness * u).u32(0).u32(0).u32(0).u32(0)
-      .u32(0).data();
+  tables["post"] = post.data();
   return assemble(tables);
 }
 

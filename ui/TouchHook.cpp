@@ -22,6 +22,10 @@ bool isTouch(const QEvent& event) {
 
 TouchHook::TouchHook(QWidget& window, EventLoop& loop, std::function<void()> touched)
     : loop_(loop), touched_(std::move(touched)) {
+  watch(window);
+}
+
+void TouchHook::watch(QWidget& window) {
   window.installEventFilter(this);
   for (QWidget* child : window.findChildren<QWidget*>()) child->installEventFilter(this);
 }

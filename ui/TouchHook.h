@@ -18,6 +18,8 @@ class TouchHook : public QObject {
  public:
   // Watches `window` and every widget in it; `touched` runs through the dispatch point.
   TouchHook(QWidget& window, EventLoop& loop, std::function<void()> touched);
+  // Watches `window` and its widgets as well: a window made after the hook.
+  void watch(QWidget& window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -21,12 +21,12 @@ Windows::Windows(Program& program, EventLoop& loop, QtApplication& application)
     : program_(program),
       application_(application),
       services_{loop, [&application] { application.Beep(); }},
-      log_(&main_),
-      about_(&main_),
       mainBinding_(program.Form1, withMenu(main_, program.Form1, loop), main_.clientArea(),
                    program.Form1.BitBtn2, services_),
-      logBinding_(program.Form2, log_, log_, program.Form2.BitBtn2, services_),
-      aboutBinding_(program.AboutBox, about_, about_, program.AboutBox.OKButton, services_),
+      log_(main_, program.Form2, program.Form2.BitBtn2, services_,
+           [this](QWidget& made) { touch_.watch(made); }),
+      about_(main_, program.AboutBox, program.AboutBox.OKButton, services_,
+             [this](QWidget& made) { touch_.watch(made); }),
       touch_(main_, loop, [&program] { program.Form1.UserTouched(); }),
       firstField_(program.Form1, loop) {
   main_.onClose = [&loop, &application] { loop.dispatch([&application] { application.Terminate(); }); };

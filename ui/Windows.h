@@ -1,12 +1,13 @@
 #pragma once
-// The program's three Qt windows, made and bound to its three forms: the main window, the
-// log window and the About window. The log and About windows are registered with the
-// application object, which shows them modally for their forms.
+// The program's three Qt windows, bound to its three forms: the main window, made at once, and
+// the log and About windows, made when first shown (or asked for). Those two are registered
+// with the application object, which shows them modally for their forms.
 #include "app/Program.h"
 #include "components/EventLoop.h"
 #include "ui/AboutWindow.h"
 #include "ui/FirstFieldFocus.h"
 #include "ui/FormBinding.h"
+#include "ui/LazyDialog.h"
 #include "ui/LogWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/QtApplication.h"
@@ -25,21 +26,22 @@ class Windows {
   void showMainWindow();
 
   MainWindow& mainWindow() { return main_; }
-  LogWindow& logWindow() { return log_; }
-  AboutWindow& aboutWindow() { return about_; }
+  LogWindow& logWindow() { return log_.window(); }
+  AboutWindow& aboutWindow() { return about_.window(); }
+  bool madeLogWindow() const { return log_.made(); }
+  bool madeAboutWindow() const { return about_.made(); }
 
  private:
   Program& program_;
   QtApplication& application_;
   MirrorServices services_;
   MainWindow main_;
-  LogWindow log_;
-  AboutWindow about_;
-  // Made after the windows, so they are undone before the windows go.
+  // Made after the window, so it is undone before the window goes.
   FormBinding mainBinding_;
-  FormBinding logBinding_;
-  FormBinding aboutBinding_;
-  // After the bindings, so that it sees a key before the Enter handling takes it.
+  LazyDialog<LogWindow> log_;
+  LazyDialog<AboutWindow> about_;
+  // After the bindings, so that it sees a key before the Enter handling takes it; it watches
+  // the log and About windows from when they are made, after their bindings too.
   TouchHook touch_;
   FirstFieldFocus firstField_;
 };

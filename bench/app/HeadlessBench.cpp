@@ -42,8 +42,9 @@ double MsSince(long long spawnNs) {
   return static_cast<double>(now.count() - spawnNs) / 1e6;
 }
 
-// Once armed: memory now, then the wake-ups over `idleSeconds` of watching a silent line (the
-// measurement's own end is one of them).
+// Once armed: memory now, then the wake-ups over `idleSeconds` of watching a silent line. A
+// wake-up is a voluntary context switch (a switch forced on a running thread wakes nothing);
+// the measurement's own end timer is one of them and is not the program's.
 void Report(zonbel::QtEventLoop& loop, zonbel::TForm1& form, long long spawnNs, int idleSeconds) {
   if (!form.Watching) {
     std::printf("not armed\n");
@@ -55,8 +56,9 @@ void Report(zonbel::QtEventLoop& loop, zonbel::TForm1& form, long long spawnNs, 
   auto before = zonbel::test::UsageNow();
   zonbel::test::RunFor(loop, std::chrono::seconds(idleSeconds));
   auto after = zonbel::test::UsageNow();
-  long switches = (after.voluntarySwitches - before.voluntarySwitches) +
-                  (after.involuntarySwitches - before.involuntarySwitches);
+  constexpr long kOwnEndTimer = 1;
+  const long switches =
+      std::max(0L, after.voluntarySwitches - before.voluntarySwitches - kOwnEndTimer);
   double perHour = idleSeconds > 0 ? static_cast<double>(switches) * 3600.0 / idleSeconds : 0;
   std::printf("%.2f %ld %.0f\n", ms, resident, perHour);
   std::fflush(stdout);
@@ -142,13 +144,15 @@ int Compare(const char* self, int idleSeconds) {
       std::sort(times.begin(), times.end());
       Figures idle;
       bool idleOk = Run(self, mode, folder, idleSeconds, idle);
-      std::printf("%-9s start to armed: median %.1f ms (best %.1f, worst %.1f, %zu starts); "
-                  "resident %ld kB; idle wake-ups %s over %d s: %.0f per hour%s\n",
-                  mode + 2, times[times.size() / 2], times.front(), times.back(), times.size(),
-                  resident, "watching", idleSeconds, idleOk ? idle.wakeupsPerHour : -1.0,
-                  std::strcmp(mode, "--desktop") == 0
-                      ? (std::string(" (platform ") + platform + ")").c_str()
-                      : "");
+      std::printf(
+          "%-9s start to armed: median %.1f ms (best %.1f, worst %.1f, %zu starts); "
+          "resident %ld kB; idle wake-ups %s over %d s (the bench's end timer not counted): "
+          "%.0f per hour%s\n",
+          mode + 2, times[times.size() / 2], times.front(), times.back(), times.size(), resident,
+          "watching", idleSeconds, idleOk ? idle.wakeupsPerHour : -1.0,
+          std::strcmp(mode, "--desktop") == 0
+              ? (std::string(" (platform ") + platform + ")").c_str()
+              : "");
     }
   }
   return result;

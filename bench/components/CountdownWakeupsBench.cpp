@@ -1,9 +1,10 @@
-// What a running countdown costs in wake-ups: voluntary context switches per second, of the
-// main thread and of the whole process, while the program's main window counts down, against
-// a bare Qt window whose label changes once a second on a precise Qt timer. Each runs in a
-// process of its own on the platform at hand (QT_QPA_PLATFORM=offscreen works; under X it is
-// the real cost). The goal is a ratio of at most 1.0. Prints figures; it is no test.
-//   countdown_wakeups_bench [seconds=30]
+// What a running countdown costs: processor time and wake-ups (voluntary context switches) per
+// second of the whole process, while the program's main window counts down, against a bare Qt
+// window whose label changes once a second on a precise Qt timer. Each runs in a process of its
+// own on the platform at hand (QT_QPA_PLATFORM=offscreen works; under X it is the real cost),
+// the two in turn for several rounds, so that the ratio is judged against its own spread from
+// pair to pair. The goal is a ratio of at most 1.0. Prints figures; it is no test.
+//   countdown_wakeups_bench [seconds=10] [rounds=7]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/support/Ratio.h"
 #include "bench/ui/WindowedProgram.h"
 #include "tests/support/ProcessUsage.h"
 #include "tests/support/QtWait.h"
@@ -25,6 +27,12 @@
 namespace {
 
 constexpr double kGoalRatio = 1.0;
+
+double processCpuMs() {
+  timespec used{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
+}
 
 // The calling thread's voluntary context switches: each one is a sleep, so a wake-up.
 long threadWakeups() {
@@ -44,6 +52,7 @@ long threadWakeups() {
 struct Wakeups {
   double mainThread;  // per second
   double process;     // per second, every thread
+  double cpuMs;       // per second, every thread
 };
 
 // Counts the wake-ups while `seconds` pass with the loop running. Both sides start half-way
@@ -52,11 +61,14 @@ template <class RunFor>
 Wakeups count(int seconds, RunFor runFor) {
   const long before = threadWakeups();
   const long processBefore = zonbel::test::UsageNow().voluntarySwitches;
+  const double cpuBefore = processCpuMs();
   runFor(std::chrono::seconds(seconds));
+  const double cpuAfter = processCpuMs();
   const long after = threadWakeups();
   const long processAfter = zonbel::test::UsageNow().voluntarySwitches;
   return Wakeups{static_cast<double>(after - before) / seconds,
-                 static_cast<double>(processAfter - processBefore) / seconds};
+                 static_cast<double>(processAfter - processBefore) / seconds,
+                 (cpuAfter - cpuBefore) / seconds};
 }
 
 Wakeups bareWindow(int argc, char** argv, int seconds) {
@@ -114,7 +126,7 @@ Wakeups inChild(Wakeups (*measure)(int, char**, int), int argc, char** argv, int
     [[maybe_unused]] auto written = ::write(pipeEnds[1], &got, sizeof got);
     std::_Exit(0);
   }
-  Wakeups got{-1, -1};
+  Wakeups got{-1, -1, -1};
   [[maybe_unused]] auto read = ::read(pipeEnds[0], &got, sizeof got);
   ::waitpid(child, nullptr, 0);
   return got;
@@ -123,24 +135,39 @@ Wakeups inChild(Wakeups (*measure)(int, char**, int), int argc, char** argv, int
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
-  if (seconds <= 0) {
-    std::fprintf(stderr, "usage: %s [seconds]\n", argv[0]);
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+  if (seconds <= 0 || rounds <= 0) {
+    std::fprintf(stderr, "usage: %s [seconds] [rounds]\n", argv[0]);
     return 2;
   }
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  std::printf("wake-ups per second over %d s (platform %s)\n", seconds,
-              platform ? platform : "default");
-  const Wakeups bare = inChild(bareWindow, argc, argv, seconds);
-  std::printf("  bare Qt window, 1 Hz label:   main thread %5.2f/s, process %5.2f/s\n",
-              bare.mainThread, bare.process);
-  const Wakeups countdown = inChild(programCountdown, argc, argv, seconds);
-  std::printf("  Zonbel counting down:         main thread %5.2f/s, process %5.2f/s\n",
-              countdown.mainThread, countdown.process);
+  std::printf("a running countdown beside a bare Qt window with a 1 Hz label, %d rounds of %d s "
+              "(platform %s)\n",
+              rounds, seconds, platform ? platform : "default");
+  zonbel::bench::Paired cpu, process, mainThread;
+  for (int round = 0; round < rounds; ++round) {
+    // Either goes first in turn, so that a drift of the machine's speed falls on both.
+    Wakeups bare{}, countdown{};
+    if (round % 2) {
+      countdown = inChild(programCountdown, argc, argv, seconds);
+      bare = inChild(bareWindow, argc, argv, seconds);
+    } else {
+      bare = inChild(bareWindow, argc, argv, seconds);
+      countdown = inChild(programCountdown, argc, argv, seconds);
+    }
+    if (bare.cpuMs < 0 || countdown.cpuMs < 0) {
+      std::fprintf(stderr, "round %d: a side did not run\n", round + 1);
+      continue;
+    }
+    cpu.add(countdown.cpuMs, bare.cpuMs);
+    process.add(countdown.process, bare.process);
+    mainThread.add(countdown.mainThread, bare.mainThread);
+  }
+  zonbel::bench::PrintPaired("countdown, CPU per second", cpu, "ms", kGoalRatio);
   // Under X, Qt's connection thread and the main thread share the display's wake-ups in a way
   // that varies from run to run, so the goal is judged on the whole process.
-  const double ratio = countdown.process / bare.process;
-  std::printf("  ratio, process %.2f (goal <= %.1f: %s); main thread %.2f\n", ratio, kGoalRatio,
-              ratio <= kGoalRatio ? "ok" : "MISSED", countdown.mainThread / bare.mainThread);
+  zonbel::bench::PrintPaired("countdown, wake-ups per second", process, "/s", kGoalRatio);
+  zonbel::bench::PrintPaired("countdown, main thread's wake-ups", mainThread, "/s", kGoalRatio);
   return 0;
 }

@@ -4,11 +4,12 @@
 // program sends in microseconds as it is read. Per cycle: ring to dial (minutes x 60 + 2 s),
 // busy to the dial-cancel's carriage return (220 ms), busy to the redial (the 330 ms cancel
 // sequence plus the countdown), dial to the time-out's carriage return (29.7 s + 220 ms), and
-// that carriage return to the re-arm's "AT" (110 ms + 1 s). Prints the median and the worst
-// error of each beside the goals; it is no test.
+// that carriage return to the re-arm's "AT" (110 ms + 1 s). The same cycles are played first
+// against a bare responder with exact deadlines (the machine's and the harness's own floor),
+// then against the program; the program is judged by its excess over that reference in the
+// same run. Prints the median and the worst error of each beside the goals; it is no test.
 //   timing_fidelity_bench [--cycles N=20] [--minutes M=0] [--load N=0] [--reference 1]
-//   (--load runs N busy processes meanwhile; --reference 1 plays the same cycles against a
-//   bare responder with exact deadlines instead of the program: the machine's own floor)
+//   (--load runs N busy processes meanwhile; --reference 1 plays the reference alone)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,19 +119,42 @@ bool playCycles(StampingModem& modem, const Options& options, Delays& delays) {
   return true;
 }
 
-void report(const Delays& delays) {
+struct Errors {
+  double median = 0;  // ms, signed
+  double worst = 0;   // ms, the largest in size
+  std::size_t count = 0;
+};
+
+Errors errorsOf(const Delays& delays, const std::string& what) {
+  std::vector<double> errors;
+  for (double m : delays.measured.at(what)) errors.push_back((m - delays.exact.at(what)) * 1000);
+  std::sort(errors.begin(), errors.end());
+  Errors result;
+  for (double e : errors) result.worst = std::max(result.worst, std::fabs(e));
+  result.median = errors[errors.size() / 2];
+  result.count = errors.size();
+  return result;
+}
+
+// Each delay's error; beside a reference, also the program's excess over it, which the goals
+// judge (the reference's own error is the machine's, not the program's).
+void report(const Delays& delays, const Delays* reference) {
   for (const std::string& what : delays.order) {
-    std::vector<double> errors;
-    for (double m : delays.measured.at(what)) errors.push_back((m - delays.exact.at(what)) * 1000);
-    std::sort(errors.begin(), errors.end());
-    double worst = 0;
-    for (double e : errors) worst = std::max(worst, std::fabs(e));
-    const double median = errors[errors.size() / 2];
-    const bool met = std::fabs(median) < kGoalMedianMs && worst < kGoalWorstMs;
-    std::printf("%-26s exact %8.3f s  median error %+7.3f ms  worst %6.3f ms  (%zu)  goal < %.1f / "
-                "< %.0f ms: %s\n",
-                what.c_str(), delays.exact.at(what), median, worst, errors.size(), kGoalMedianMs,
-                kGoalWorstMs, met ? "ok" : "MISSED");
+    const Errors mine = errorsOf(delays, what);
+    std::printf("%-26s exact %8.3f s  median error %+7.3f ms  worst %6.3f ms  (%zu)", what.c_str(),
+                delays.exact.at(what), mine.median, mine.worst, mine.count);
+    if (!reference || !reference->measured.count(what)) {
+      std::printf("\n");
+      continue;
+    }
+    const Errors floor = errorsOf(*reference, what);
+    const double medianExcess = mine.median - floor.median;
+    const double worstExcess = mine.worst - floor.worst;
+    const bool met = std::fabs(medianExcess) < kGoalMedianMs && worstExcess < kGoalWorstMs;
+    std::printf("  reference %+7.3f / %6.3f ms  excess %+7.3f / %+7.3f ms  goal < %.1f / < %.0f ms: "
+                "%s\n",
+                floor.median, floor.worst, medianExcess, worstExcess, kGoalMedianMs, kGoalWorstMs,
+                met ? "ok" : "MISSED");
   }
 }
 
@@ -157,23 +181,18 @@ void printHeading(const Options& options, const char* what) {
               options.minutes, options.load, what);
 }
 
-int finish(bool played, const Delays& delays) {
-  if (!played) {
-    std::fprintf(stderr, "a step of the cycle did not come\n");
-    return 1;
-  }
-  report(delays);
-  return 0;
+bool finish(bool played) {
+  if (!played) std::fprintf(stderr, "a step of the cycle did not come\n");
+  return played;
 }
 
-int runReference(const Options& options) {
+bool runReference(const Options& options, Delays& delays) {
   const zonbel::test::TempDir tempDir{"zonbel-timing"};
   const std::filesystem::path& folder = tempDir.path();
   bool played = false;
-  Delays delays;
   {
     StampingModem modem(folder / "COM2");
-    if (!modem.ok()) return 1;
+    if (!modem.ok()) return false;
     const pid_t responder = zonbel::bench::StartExactReference((folder / "COM2").string(), options.minutes);
     const std::vector<pid_t> busy = startLoad(options.load);
     played = playCycles(modem, options, delays);
@@ -181,17 +200,17 @@ int runReference(const Options& options) {
     stopLoad({responder});
   }
   printHeading(options, "exact-deadline reference");
-  return finish(played, delays);
+  return finish(played);
 }
 
-int runProgram(int argc, char** argv, const Options& options) {
+bool runProgram(int argc, char** argv, const Options& options, Delays& delays) {
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qapp(argc, argv);
   zonbel::QtEventLoop loop;
   zonbel::bench::BenchApplication application(loop);
   loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
   StampingModem modem(application.folder() / "COM2");
-  if (!modem.ok()) return 1;
+  if (!modem.ok()) return false;
   zonbel::QtSerialLine line(loop, application.folder().string());
   zonbel::ProgramWide programWide;
   zonbel::Program program({loop, application, line, programWide});
@@ -203,7 +222,6 @@ int runProgram(int argc, char** argv, const Options& options) {
   form.WhichCom.setText("2");
 
   const std::vector<pid_t> busy = startLoad(options.load);
-  Delays delays;
   bool played = false;
   std::thread script([&] {
     played = playCycles(modem, options, delays);
@@ -214,12 +232,24 @@ int runProgram(int argc, char** argv, const Options& options) {
   script.join();
   stopLoad(busy);
   printHeading(options, qPrintable("the program, platform " + QGuiApplication::platformName()));
-  return finish(played, delays);
+  return finish(played);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
-  return options.reference ? runReference(options) : runProgram(argc, argv, options);
+  Delays reference;
+  if (!runReference(options, reference)) return 1;
+  if (options.reference) {
+    report(reference, nullptr);
+    return 0;
+  }
+  Delays program;
+  if (!runProgram(argc, argv, options, program)) return 1;
+  std::printf("the reference:\n");
+  report(reference, nullptr);
+  std::printf("the program, beside the reference:\n");
+  report(program, &reference);
+  return 0;
 }

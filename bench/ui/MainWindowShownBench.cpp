@@ -1,74 +1,98 @@
-// How long the main window takes to show: from main() to its first paint, in a fresh process
-// each time, as a user starting the program sees it. Prints figures; it is no test.
-//   ui_main_window_bench           (runs itself a few times and prints the spread)
-#include <QApplication>
-#include <QProcess>
-#include <algorithm>
-#include <chrono>
+// The main window beside a bare Qt 6 window (bench/ui/BareWindow.cpp): both started from exec
+// as a user starts them, round after round in turn, each clocked from the moment of exec to
+// the end of its first paint (a probe preloaded into both reports it), and their processor
+// time from exec to 2.5 s. On the session's display, else on an Xvfb of the bench's own.
+// Prints the medians and the ratios pair by pair; it is no test.
+//   ui_main_window_bench [rounds=9] [program=the zonbel built beside it]
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
-#include "bench/ui/BenchApplication.h"
-#include "bench/ui/FirstPaint.h"
-#include "comm/QtSerialLine.h"
-#include "components/QtEventLoop.h"
-#include "ui/Windows.h"
-#include "tests/support/ProcessUsage.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/Ratio.h"
+#include "bench/ui/OwnDisplay.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 9;
-constexpr const char* kOnce = "--once";
+using zonbel::bench::ChildProcess;
+using zonbel::bench::Clock;
+namespace fs = std::filesystem;
 
-// What the program's own main does, up to the first paint of the main window.
-int once(int argc, char** argv, Clock::time_point start) {
-  QApplication qapp(argc, argv);
-  zonbel::QtEventLoop loop;
-  zonbel::bench::BenchApplication application(loop);
-  loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
-  zonbel::QtSerialLine line(loop, application.folder().string());
-  zonbel::ProgramWide programWide;
-  zonbel::Program program({loop, application, line, programWide});
-  zonbel::ui::Windows windows(program, loop, application);
-  zonbel::bench::FirstPaint painted(windows.mainWindow().clientArea(), [&] {
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("%.1f %ld %s\n", ms, zonbel::test::ResidentKilobytes(), qPrintable(QGuiApplication::platformName()));
-    loop.quit();
-  });
-  windows.showMainWindow();
-  return loop.exec();
+constexpr double kCpuUntilMs = 2500;
+
+struct Run {
+  double firstPaintMs = -1;
+  double cpuMs = -1;
+};
+
+double ReadStamp(int fd, Clock::time_point spawnedAt) {
+  std::string text;
+  pollfd said{fd, POLLIN, 0};
+  char c = 0;
+  while (::poll(&said, 1, 10000) > 0 && ::read(fd, &c, 1) == 1 && c != '\n') text += c;
+  if (text.empty()) return -1;
+  const auto painted = std::chrono::nanoseconds(std::atoll(text.c_str()));
+  return std::chrono::duration<double, std::milli>(painted - spawnedAt.time_since_epoch()).count();
 }
 
-int spread(const char* self) {
-  std::vector<double> times;
-  long resident = 0;
-  char platform[32] = "?";
-  for (int run = 0; run < kRuns; ++run) {
-    QProcess child;
-    child.start(QString::fromLocal8Bit(self), {QString::fromLatin1(kOnce)});
-    if (!child.waitForFinished(30000)) return 1;
-    double ms = 0;
-    const QByteArray reply = child.readAllStandardOutput();
-    if (std::sscanf(reply.constData(), "%lf %ld %31s", &ms, &resident, platform) != 3) return 1;
-    times.push_back(ms);
+Run RunOnce(const std::vector<std::string>& arguments, const zonbel::bench::OwnDisplay& display) {
+  Run run;
+  int painted[2];
+  if (::pipe(painted) != 0) return run;
+  std::vector<std::string> environment = display.environment();
+  environment.push_back(std::string("LD_PRELOAD=") + FIRST_PAINT_PROBE);
+  environment.push_back("ZONBEL_FIRST_PAINT_FD=" + std::to_string(painted[1]));
+  {
+    ChildProcess child(arguments, environment);
+    ::close(painted[1]);
+    if (child.started()) {
+      run.firstPaintMs = ReadStamp(painted[0], child.spawnedAt());
+      const double left = kCpuUntilMs - zonbel::bench::MsSince(child.spawnedAt());
+      if (left > 0) ::poll(nullptr, 0, static_cast<int>(left));
+      if (child.running()) run.cpuMs = child.figures().cpuMs;
+    }
   }
-  std::sort(times.begin(), times.end());
-  std::printf("main window, main() to first paint (platform %s): median %.1f ms, best %.1f ms, "
-              "worst %.1f ms over %d starts; resident %ld kB\n",
-              platform,
-              times[kRuns / 2], times.front(), times.back(), kRuns, resident);
-  return 0;
+  ::close(painted[0]);
+  return run;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto start = Clock::now();
-  if (argc > 1 && std::strcmp(argv[1], kOnce) == 0) return once(argc, argv, start);
-  QCoreApplication parent(argc, argv);
-  return spread(argv[0]);
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+  if (rounds <= 0) {
+    std::fprintf(stderr, "usage: %s [rounds]\n", argv[0]);
+    return 2;
+  }
+  const std::string programFile = argc > 2 ? argv[2] : ZONBEL_PROGRAM;
+  const zonbel::bench::OwnDisplay display;
+  const fs::path folder =
+      fs::temp_directory_path() / ("zonbel-window-" + std::to_string(::getpid()));
+  zonbel::bench::Paired paint, cpu;
+  // A first round is not counted: it fills the page cache, and the program's font cache when
+  // this is its first start.
+  for (int round = -1; round < rounds; ++round) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const Run bare = RunOnce({BARE_WINDOW}, display);
+    const Run program = RunOnce({programFile, "--config-dir", folder.string()}, display);
+    if (bare.firstPaintMs < 0 || program.firstPaintMs < 0 || bare.cpuMs < 0 || program.cpuMs < 0) {
+      std::fprintf(stderr, "round %d: a window did not paint or ended early\n", round + 1);
+      continue;
+    }
+    if (round < 0) continue;
+    paint.add(program.firstPaintMs, bare.firstPaintMs);
+    cpu.add(program.cpuMs, bare.cpuMs);
+  }
+  fs::remove_all(folder);
+  std::printf("the main window beside a bare Qt 6 window, %d rounds, on %s\n", rounds,
+              display.description().c_str());
+  zonbel::bench::PrintPaired("window, exec to first paint", paint, "ms", 1.10);
+  zonbel::bench::PrintPaired("window, CPU from exec to 2.5 s", cpu, "ms", 1.15);
+  return 0;
 }

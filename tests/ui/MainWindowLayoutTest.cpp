@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "tests/ui/UiFixture.h"
 #include "ui/ClassicFonts.h"
@@ -160,6 +162,39 @@ TEST_F(MainWindowLayout, TheStatusLineIsNamedAndDescribedByItsCaption) {
   EXPECT_EQ(status.accessibleDescription(), " Waiting For Set-Up");
   loop.dispatch([&] { form().Panel1.setCaption(" Waiting For A Call"); });
   EXPECT_EQ(status.accessibleDescription(), " Waiting For A Call");
+}
+
+// Paint events a widget receives: the rectangle of each.
+class PaintedRects : public QObject {
+ public:
+  explicit PaintedRects(QWidget& widget) { widget.installEventFilter(this); }
+  std::vector<QRect> rects;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+    return false;
+  }
+};
+
+// A new caption (the countdown's, every second) repaints inside the frame alone, and what the
+// window then shows is the status line drawn whole with that caption.
+TEST_F(MainWindowLayout, ANewCaptionRepaintsInsideTheStatusLinesFrameOnly) {
+  ui::ClassicPanel& status = statusLine();
+  EXPECT_EQ(status.captionArea(), status.rect().adjusted(3, 3, -3, -3));
+  PaintedRects painted(status);
+  loop.dispatch([&] { form().Panel1.setCaption(" Dialout To Pager In 04:59"); });
+  ASSERT_TRUE(waitFor([&] { return !painted.rects.empty(); }));
+  for (const QRect& rect : painted.rects)
+    EXPECT_TRUE(status.captionArea().contains(rect)) << rect.width() << "x" << rect.height();
+  const QPoint at = status.mapTo(&main(), QPoint(0, 0));
+  const QImage shown =
+      main()
+          .screen()
+          ->grabWindow(main().winId(), at.x(), at.y(), status.width(), status.height())
+          .toImage();
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+            status.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 bool hasColour(const QImage& image, const QColor& colour) {

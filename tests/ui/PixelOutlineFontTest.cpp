@@ -30,5 +30,31 @@ TEST(PixelOutlineFont, CarriesTheCodePagesCharactersThatTheStrikeDraws) {
     EXPECT_EQ(HasGlyph(outline, character), HasGlyph(strike, character)) << "U+" << std::hex << static_cast<unsigned>(character.unicode());
 }
 
+// The header tables carry the strike's metrics: the outline at its cell size measures as the
+// strike does, and scales by 64 units a pixel.
+TEST(PixelOutlineFont, MeasuresAsTheStrikeDoes) {
+  const std::pair<const char*, int> fonts[] = {{"/usr/share/wine/fonts/ms_sans_serif.ttf", 13},
+                                               {"/usr/share/wine/fonts/system.ttf", 16}};
+  for (const auto& [name, pixels] : fonts) {
+    const QString file = QString::fromLatin1(name);
+    if (!QFileInfo::exists(file)) GTEST_SKIP() << "the look-alike fonts (fonts-wine) are missing";
+    const QRawFont strike(file, pixels);
+    const QRawFont outline(PixelOutlineFont(file, pixels, QStringLiteral("Outline Test")), pixels);
+    ASSERT_TRUE(outline.isValid()) << name;
+    EXPECT_EQ(outline.unitsPerEm(), pixels * 64) << name;
+    EXPECT_EQ(qRound(outline.ascent()), qRound(strike.ascent())) << name;
+    EXPECT_EQ(qRound(outline.descent()), qRound(strike.descent())) << name;
+    EXPECT_EQ(outline.familyName(), QStringLiteral("Outline Test")) << name;
+    const QString text = QStringLiteral("Dialout To Pager In 04:59");
+    const auto advances = [&text](const QRawFont& font) {
+      qreal sum = 0;
+      for (QPointF advance : font.advancesForGlyphIndexes(font.glyphIndexesForString(text)))
+        sum += advance.x();
+      return qRound(sum);
+    };
+    EXPECT_EQ(advances(outline), advances(strike)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace zonbel::ui

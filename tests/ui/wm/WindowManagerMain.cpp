@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   startDisplay(display);
   zonbel::test::gNoWindowManager = display.why.toStdString();
   qputenv("QT_QPA_PLATFORM", display.why.isEmpty() ? "xcb" : "offscreen");
+  qputenv("XDG_CACHE_HOME", ZONBEL_TEST_CACHE);  // the fonts made once: not in the home folder
   QApplication application(argc, argv);
   const int result = RUN_ALL_TESTS();
   return result;
