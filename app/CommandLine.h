@@ -40,8 +40,7 @@ struct CommandLine {
 
 // Reads the arguments (the program's name first). Needs no application object, so that the
 // choice between the windows and the headless program comes before either is made.
-CommandLine ParseCommandLine(const QStringList& arguments,
-                             ProgramKind kind = ProgramKind::Desktop);
+CommandLine ParseCommandLine(const QStringList& arguments, ProgramKind kind = ProgramKind::Desktop);
 
 // "zonbel 2.0"
 std::string VersionLine();

@@ -9,8 +9,8 @@
 #include "comm/CallerId.h"
 #include "comm/CallerIdFilter.h"
 #include "comm/ModemTicks.h"
-#include "components/OneShotTimer.h"
 #include "components/EventLoop.h"
+#include "components/OneShotTimer.h"
 
 namespace zonbel {
 

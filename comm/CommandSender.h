@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "comm/ModemTicks.h"
-#include "components/OneShotTimer.h"
 #include "comm/SerialLine.h"
+#include "components/OneShotTimer.h"
 
 namespace zonbel {
 

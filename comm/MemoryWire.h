@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "components/Lifetime.h"
 #include "comm/SerialLine.h"
 #include "components/EventLoop.h"
+#include "components/Lifetime.h"
 
 namespace zonbel {
 

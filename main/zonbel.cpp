@@ -60,8 +60,8 @@ int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
         application.ExeName(), options.configDir, zonbel::SystemConfigFolderProbe());
     zonbel::QtSerialLine line(loop, folder.drive + folder.directory);
     zonbel::ProgramWide programWide;
-    zonbel::Program program({loop, application, line, programWide, folder,
-                                  zonbel::ResolveOptIns(options, folder)});
+    zonbel::Program program(
+        {loop, application, line, programWide, folder, zonbel::ResolveOptIns(options, folder)});
     zonbel::ui::Windows windows(program, loop, application);
     zonbel::StopSignals stopSignals(loop, [&] { program.Form1.Exit1Click(); });
     windows.showMainWindow();

@@ -8,6 +8,8 @@ namespace zonbel {
 void LineWatch::dialEnded(DialResult result) {
   // A reply that comes once the dial is over (the time-out ended it) changes nothing.
   if (s_.phase != WatchPhase::Dialling) return;
+  // One end a line, as a table.
+  // clang-format off
   switch (result) {
     case DialResult::NoDialTone: retryAfter("No Dial Tone, Reseting Timer"); return;
     case DialResult::Error: retryAfter("Modem Error, Reseting Timer"); return;
@@ -16,6 +18,7 @@ void LineWatch::dialEnded(DialResult result) {
     case DialResult::Connect: hangUpAfter("Pager Call Ended: Connect"); return;
     case DialResult::NoAnswer: hangUpAfter("Pager Call Ended: No Answer"); return;
   }
+  // clang-format on
 }
 
 void LineWatch::hangUpAfter(const std::string& logLine) {

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <functional>
 
-#include "components/Lifetime.h"
 #include "components/EventLoop.h"
+#include "components/Lifetime.h"
 
 class QWidget;
 

@@ -32,7 +32,7 @@ constexpr const char* kMgetty = "/sbin/mgetty";
 
 struct Contender {
   std::string name;
-  std::vector<std::string> arguments;  // the device or the folder goes at the end
+  std::vector<std::string> arguments;                 // the device or the folder goes at the end
   enum class Line { InFolder, BelowDev, None } line;  // zonbel's COM2 link, mgetty's device
 };
 

@@ -1,10 +1,10 @@
 #include "bench/comm/BenchLine.h"
 
-#include <QSocketNotifier>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <cstdlib>
 #include <stdexcept>
 

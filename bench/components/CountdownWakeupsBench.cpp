@@ -142,9 +142,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  std::printf("a running countdown beside a bare Qt window with a 1 Hz label, %d rounds of %d s "
-              "(platform %s)\n",
-              rounds, seconds, platform ? platform : "default");
+  std::printf(
+      "a running countdown beside a bare Qt window with a 1 Hz label, %d rounds of %d s "
+      "(platform %s)\n",
+      rounds, seconds, platform ? platform : "default");
   zonbel::bench::Paired cpu, process, mainThread;
   for (int round = 0; round < rounds; ++round) {
     // Either goes first in turn, so that a drift of the machine's speed falls on both.

@@ -151,10 +151,11 @@ void report(const Delays& delays, const Delays* reference) {
     const double medianExcess = mine.median - floor.median;
     const double worstExcess = mine.worst - floor.worst;
     const bool met = std::fabs(medianExcess) < kGoalMedianMs && worstExcess < kGoalWorstMs;
-    std::printf("  reference %+7.3f / %6.3f ms  excess %+7.3f / %+7.3f ms  goal < %.1f / < %.0f ms: "
-                "%s\n",
-                floor.median, floor.worst, medianExcess, worstExcess, kGoalMedianMs, kGoalWorstMs,
-                met ? "ok" : "MISSED");
+    std::printf(
+        "  reference %+7.3f / %6.3f ms  excess %+7.3f / %+7.3f ms  goal < %.1f / < %.0f ms: "
+        "%s\n",
+        floor.median, floor.worst, medianExcess, worstExcess, kGoalMedianMs, kGoalWorstMs,
+        met ? "ok" : "MISSED");
   }
 }
 
