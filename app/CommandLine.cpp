@@ -16,9 +16,10 @@ constexpr const char* kDescription =
     "  1. the folder given with --config-dir;\n"
     "  2. the program's own folder, when ZONBEL.CFG is there or the folder may be written;\n"
     "  3. $XDG_CONFIG_HOME/zonbel/ (default ~/.config/zonbel/), made on the first save.\n"
-    "zonbel.ini in the same folder may give ModemInit= and OnEvent= (read only); the\n"
-    "command line wins. Without windows and without a ZONBEL.CFG nothing is watched (exit\n"
-    "code 78): make one with --set. SIGHUP makes the headless program read both again.";
+    "zonbel.ini in the same folder may give ModemInit=, OnEvent=, OnEventTypes= and Mqtt=\n"
+    "(read only); the command line wins. Without windows and without a ZONBEL.CFG nothing\n"
+    "is watched (exit code 78): make one with --set. SIGHUP makes the headless program read\n"
+    "both again.";
 
 struct OptionEntry {
   QCommandLineOption option;
