@@ -2,18 +2,17 @@
 // --headless runs without windows. Otherwise the application object, the three windows and
 // the message loop, as always; without a display a one-line error instead of Qt's abort.
 #include <QApplication>
-#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "app/CommandLineAnswer.h"
 #include "app/DisplayCheck.h"
 #include "app/HeadlessMain.h"
 #include "app/OptInOptions.h"
 #include "app/Program.h"
-#include "app/SettingsMain.h"
 #include "app/StopSignals.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
@@ -22,12 +21,6 @@
 #include "ui/Windows.h"
 
 namespace {
-
-QStringList ArgumentsOf(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  return arguments;
-}
 
 // Qt ends the process with a fatal message when a named display cannot be reached; say it in
 // one line, as for no display at all, and end with 1 instead of an abort.
@@ -79,20 +72,10 @@ int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zonbel::CommandLine command = zonbel::ParseCommandLine(ArgumentsOf(argc, argv));
-  switch (command.action) {
-    case zonbel::CommandLine::Action::ShowHelp:
-    case zonbel::CommandLine::Action::ShowVersion:
-      std::printf("%s\n", command.text.c_str());
-      return 0;
-    case zonbel::CommandLine::Action::Refuse:
-      std::fprintf(stderr, "zonbel: %s\nTry 'zonbel --help'.\n", command.text.c_str());
-      return 1;
-    case zonbel::CommandLine::Action::Settings:
-      return zonbel::RunSettingsProgram(argc, argv, command.options);
-    case zonbel::CommandLine::Action::Run:
-      break;
-  }
+  const zonbel::CommandLine command =
+      zonbel::ReadCommandLine(argc, argv, zonbel::ProgramKind::Desktop);
+  if (auto answered = zonbel::AnswerCommandLine(argc, argv, command, zonbel::ProgramKind::Desktop))
+    return *answered;
   if (command.options.headless) return zonbel::RunHeadless(argc, argv, command.options);
   return RunDesktop(argc, argv, command.options);
 }

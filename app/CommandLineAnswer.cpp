@@ -1,0 +1,35 @@
+#include "app/CommandLineAnswer.h"
+
+#include <QStringList>
+#include <cstdio>
+
+#include "app/SettingsMain.h"
+
+namespace zonbel {
+
+CommandLine ReadCommandLine(int argc, char** argv, ProgramKind kind) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return ParseCommandLine(arguments, kind);
+}
+
+std::optional<int> AnswerCommandLine(int argc, char** argv, const CommandLine& command,
+                                     ProgramKind kind) {
+  switch (command.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+      std::printf("%s\n", command.text.c_str());
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", ProgramName(kind), command.text.c_str(),
+                   ProgramName(kind));
+      return 1;
+    case CommandLine::Action::Settings:
+      return RunSettingsProgram(argc, argv, command.options);
+    case CommandLine::Action::Run:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zonbel
