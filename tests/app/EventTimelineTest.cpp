@@ -105,7 +105,10 @@ TEST_F(EventTimeline, TheCallerComesBeforeTheCountdownAndTheProgramGetsEveryEven
 TEST_F(EventTimeline, OnlyTheEventTypesNamedStartTheProgram) {
   startWith({"", recorder(), "caller, dialed"});
   deliver(kCallerId + "\r\nRING\r\n");
-  loop.runFor(Millis(5000));
+  loop.runFor(Millis(1000));
+  // The caller's run ends before the dial's starts, so that the two cannot write in turn.
+  ASSERT_TRUE(runsEnded(1));
+  loop.runFor(Millis(4000));
   deliver("\r\nRING\r\n");
   loop.runFor(Millis(2000));
   ASSERT_TRUE(runsEnded(2));
