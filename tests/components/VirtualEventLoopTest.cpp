@@ -1,0 +1,98 @@
+// The moments timers count from, on the loop in virtual time, inside the nested waits a
+// handler opens: the wait for the modem's reply (ended by an event of the program) and a box
+// or modal window kept open for a span. The same rules as the loop on Qt keeps.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "components/VirtualEventLoop.h"
+#include "tests/support/CaseName.h"
+
+namespace zonbel {
+namespace {
+
+struct WaitKind {
+  const char* name;
+  // Opens the wait inside a handler; it ends 30 ms after its opening.
+  void (*wait)(VirtualEventLoop& loop);
+};
+
+std::ostream& operator<<(std::ostream& out, const WaitKind& kind) { return out << kind.name; }
+
+const WaitKind kWaitKinds[] = {
+    {"own wait",
+     [](VirtualEventLoop& loop) {
+       bool replied = false;  // as the modem's reply ends the wait for it
+       loop.startTimer(Millis(30), false, [&] { replied = true; });
+       loop.runUntil([&] { return replied; });
+     }},
+    {"box open 30 ms",
+     [](VirtualEventLoop& loop) { loop.runUntil([] { return false; }, Millis(30)); }},
+};
+
+class VirtualNestedWait : public ::testing::TestWithParam<WaitKind> {
+ protected:
+  // A timer's handler opens the wait 1 ms in; `inside` runs at 20 ms, from a timer of its own.
+  void waitInATimersHandler(std::function<void()> inside) {
+    loop.startTimer(Millis(1), false, [&] { GetParam().wait(loop); });
+    loop.startTimer(Millis(20), false, std::move(inside));
+    loop.runFor(Millis(100));
+  }
+  void startMeasuredTimer() {
+    started = loop.now();
+    loop.startTimer(Millis(10), false, [&] { fired = loop.now(); });
+  }
+
+  VirtualEventLoop loop;
+  Millis started{-1}, fired{-1};
+};
+
+TEST_P(VirtualNestedWait, AHandlerInsideItCountsFromItsOwnMoment) {
+  waitInATimersHandler([&] { startMeasuredTimer(); });
+  EXPECT_EQ(started, Millis(20));
+  EXPECT_EQ(fired, Millis(30));
+}
+
+TEST_P(VirtualNestedWait, ACallPostedInsideItCountsFromWhenItWasPosted) {
+  waitInATimersHandler([&] { loop.post([&] { startMeasuredTimer(); }); });
+  EXPECT_EQ(started, Millis(20));
+  EXPECT_EQ(fired, Millis(30));
+}
+
+TEST_P(VirtualNestedWait, TheHandlerThatWaitedCountsFromTheEndOfTheWait) {
+  Millis waitOver{};
+  loop.startTimer(Millis(1), false, [&] {
+    GetParam().wait(loop);
+    waitOver = loop.now();
+    startMeasuredTimer();
+  });
+  loop.runFor(Millis(100));
+  EXPECT_EQ(waitOver, Millis(31));
+  EXPECT_EQ(fired, Millis(41));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, VirtualNestedWait, ::testing::ValuesIn(kWaitKinds),
+                         test::PrintedName());
+
+// Stood still past their due times, a one-shot timer runs at once when the loop goes on, and
+// a repeating one ticks once, then keeps its period from then: no tick is due before it was
+// started, and missed ticks are not delivered all at once.
+TEST(VirtualLoopStall, OverdueTimersRunOnceWhenTheLoopGoesOn) {
+  VirtualEventLoop loop;
+  std::vector<long> ticks, once;
+  loop.startTimer(Millis(1000), true,
+                  [&] { ticks.push_back(static_cast<long>(loop.now().count())); });
+  loop.startTimer(Millis(1500), false,
+                  [&] { once.push_back(static_cast<long>(loop.now().count())); });
+  loop.runFor(Millis(1200));
+  loop.stall(Millis(3500));  // now 4700
+  loop.runFor(Millis(1500));
+  EXPECT_EQ(ticks, (std::vector<long>{1000, 4700, 5700}));
+  EXPECT_EQ(once, (std::vector<long>{4700}));
+}
+
+}  // namespace
+}  // namespace zonbel
