@@ -13,8 +13,8 @@ CommandLine ReadCommandLine(int argc, char** argv, ProgramKind kind) {
   return ParseCommandLine(arguments, kind);
 }
 
-std::optional<int> AnswerCommandLine(int argc, char** argv, const CommandLine& command,
-                                     ProgramKind kind) {
+std::optional<int> AnswerCommandLine(int argc, char** argv, const CommandLine& command) {
+  const ProgramKind kind = command.options.program;
   switch (command.action) {
     case CommandLine::Action::ShowHelp:
     case CommandLine::Action::ShowVersion:

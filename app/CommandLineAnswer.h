@@ -12,7 +12,7 @@ namespace zonbel {
 CommandLine ReadCommandLine(int argc, char** argv, ProgramKind kind);
 
 // The exit code when the command line is answered without watching; nothing to run on.
-std::optional<int> AnswerCommandLine(int argc, char** argv, const CommandLine& command,
-                                     ProgramKind kind);
+// The program is named as the command line was read for it.
+std::optional<int> AnswerCommandLine(int argc, char** argv, const CommandLine& command);
 
 }  // namespace zonbel

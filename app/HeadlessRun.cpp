@@ -44,11 +44,7 @@ HeadlessRun::HeadlessRun(QtEventLoop& loop, HeadlessApplication& application,
       notifier_(notifier),
       failures_(
           loop, [this](Priority p, std::string_view l) { outputs_.err.write(p, l); },
-          outputs.err.journal(),
-          [this] {
-            int n = watcher_ ? watcher_->program.Form1.ApdComPort1.ComNumber() : 0;
-            return n > 0 ? watcher_->line.deviceInConcern(n) : std::string();
-          }) {
+          outputs.err.journal(), [this] { return deviceInConcern(); }) {
   build();
 }
 
@@ -62,11 +58,7 @@ void HeadlessRun::build() {
   application_.setErrorLines([this](std::string_view l) { failureLine(l); });
   watcher_ = std::make_unique<Watcher>(*this, folder_);
   TForm1& form = watcher_->program.Form1;
-  QtSerialLine& line = watcher_->line;
-  application_.setDeviceInConcern([&form, &line] {
-    int n = form.ApdComPort1.ComNumber();
-    return n > 0 ? line.deviceInConcern(n) : std::string();
-  });
+  application_.setDeviceInConcern([this] { return deviceInConcern(); });
   if (notifier_) form.Panel1.subscribe([this, &form] { notifier_->status(form.Panel1.Caption()); });
   firstOkDone_ = false;
   watcher_->watch.setAroundEachOk([this] { failures_.tryBegins(); },
@@ -77,6 +69,11 @@ void HeadlessRun::build() {
 void HeadlessRun::failureLine(std::string_view line) {
   lastFailure_ = line;
   failures_.line(line);
+}
+
+std::string HeadlessRun::deviceInConcern() const {
+  int n = watcher_ ? watcher_->program.Form1.ApdComPort1.ComNumber() : 0;
+  return n > 0 ? watcher_->line.deviceInConcern(n) : std::string();
 }
 
 void HeadlessRun::afterOk(bool watching) {
@@ -93,7 +90,6 @@ void HeadlessRun::stop() {
 
 void HeadlessRun::reload() {
   if (notifier_) notifier_->reloading();
-  reloadWanted_ = true;
   loop_.post([this] { tryReload(); }, "reload");
   if (reloadLook_ == 0)
     reloadLook_ = loop_.startTimer(
@@ -101,10 +97,9 @@ void HeadlessRun::reload() {
 }
 
 void HeadlessRun::tryReload() {
-  if (!reloadWanted_ || loop_.quitRequested()) return;
+  if (reloadLook_ == 0 || loop_.quitRequested()) return;  // no reload wanted
   // Only from the loop itself: no handler of the watch that is made anew may be running.
   if (QThread::currentThread()->loopLevel() != 1 || CallUnderWay(watcher_->program.Form1)) return;
-  reloadWanted_ = false;
   loop_.stopTimer(reloadLook_);
   reloadLook_ = 0;
   const std::string name = ProgramName(options_.program);

@@ -49,6 +49,8 @@ class HeadlessRun {
   struct Watcher;
   void build();
   void tryReload();
+  // The device the port failures name: the one opened (or tried) for the port set now.
+  std::string deviceInConcern() const;
   void afterOk(bool watching);
   void failureLine(std::string_view line);
 
@@ -61,9 +63,8 @@ class HeadlessRun {
   RepeatedFailure failures_;
   std::string lastFailure_;
   std::unique_ptr<Watcher> watcher_;
-  bool reloadWanted_ = false;
   bool firstOkDone_ = false;
-  EventLoop::TimerId reloadLook_ = 0;
+  EventLoop::TimerId reloadLook_ = 0;  // on while a reload waits for the call under way
 };
 
 }  // namespace zonbel

@@ -18,7 +18,7 @@ struct Program {
       Form1.AddLogEntry("Stale Lock Taken Over On COM" + std::to_string(comNumber));
     };
     services.loop.dispatch([this] { Form1.FormCreate(); });
-    Refusals = ReportSettingsRefusals(Form1);
+    Refusals = ReportSettingsRefusals(Form1, services.warnings);
     Form1.setOtherWindows(&Form2, &AboutBox);
   }
   ~Program() { line_.onStaleLockTakenOver = nullptr; }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <exception>
 
+#include "app/NoSettings.h"
 #include "components/CodePage1252.h"
 #include "components/TextHelpers.h"
 #include "settings/ConfigFile.h"
@@ -180,8 +181,10 @@ SettingsCommandResult RunSettingsCommand(const ExePathParts& folder,
       result.error = failure.what();
       return result;
     }
-  } else if (!FileThere(path)) {
-    result.error = "no " + path + " yet: these are the built-in settings";
+  } else if (std::optional<std::string> why = SettingsFileProblem(folder)) {
+    // Refused or unreadable, the file gave nothing: what is shown is not what it holds.
+    result.error =
+        (FileThere(path) ? *why : "no " + path + " yet") + ": these are the built-in settings";
   }
   result.out = SettingsLines(record);
   return result;

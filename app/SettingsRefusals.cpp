@@ -6,10 +6,14 @@
 
 namespace zonbel {
 
-std::vector<std::string> ReportSettingsRefusals(TForm1& form) {
+std::vector<std::string> ReportSettingsRefusals(
+    TForm1& form, const std::function<void(const std::string& line)>& warnings) {
   std::vector<std::string> lines;
   for (const SettingsRefusal& refusal : SettingsRefusals(form.ExePath)) {
-    std::fprintf(stderr, "%s\n", refusal.line.c_str());
+    if (warnings)
+      warnings(refusal.line);
+    else
+      std::fprintf(stderr, "%s\n", refusal.line.c_str());
     form.AddLogEntry(refusal.logMessage);
     lines.push_back(refusal.line);
   }

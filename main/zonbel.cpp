@@ -74,8 +74,7 @@ int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
 int main(int argc, char** argv) {
   const zonbel::CommandLine command =
       zonbel::ReadCommandLine(argc, argv, zonbel::ProgramKind::Desktop);
-  if (auto answered = zonbel::AnswerCommandLine(argc, argv, command, zonbel::ProgramKind::Desktop))
-    return *answered;
+  if (auto answered = zonbel::AnswerCommandLine(argc, argv, command)) return *answered;
   if (command.options.headless) return zonbel::RunHeadless(argc, argv, command.options);
   return RunDesktop(argc, argv, command.options);
 }

@@ -7,7 +7,6 @@
 int main(int argc, char** argv) {
   const zonbel::CommandLine command =
       zonbel::ReadCommandLine(argc, argv, zonbel::ProgramKind::Daemon);
-  if (auto answered = zonbel::AnswerCommandLine(argc, argv, command, zonbel::ProgramKind::Daemon))
-    return *answered;
+  if (auto answered = zonbel::AnswerCommandLine(argc, argv, command)) return *answered;
   return zonbel::RunHeadless(argc, argv, command.options);
 }

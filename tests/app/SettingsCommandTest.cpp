@@ -112,5 +112,18 @@ TEST_F(SettingsCommand, ShowingWithoutAFileGivesTheBuiltInValuesAndSaysSo) {
   EXPECT_EQ(std::filesystem::file_size(ConfigFilePath(deeper)), kConfigFileSize);
 }
 
+// A file the trust rule refuses is read as missing: the values shown are the built-in ones,
+// and the line says why, not that the file holds them.
+TEST_F(SettingsCommand, ShowingAFileThatIsRefusedGivesTheBuiltInValuesAndSaysWhy) {
+  ASSERT_EQ(run({"rings=4"}).exitCode, 0);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
+  SettingsCommandResult shown = run({});
+  EXPECT_EQ(shown.exitCode, 0);
+  EXPECT_EQ(shown.out, SettingsLines(DefaultSettings()));
+  EXPECT_NE(shown.error.find("ZONBEL.CFG refused"), std::string::npos) << shown.error;
+  EXPECT_NE(shown.error.find(": these are the built-in settings"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zonbel::test
