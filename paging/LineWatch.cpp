@@ -56,16 +56,17 @@ void LineWatch::start() {
   view_.showSettingsControls(false);
   modem_.ModemStart();
   armRingReporting(WatchPhase::Starting);
-  view_.showStatus(" Waiting For A Call");
   s_.RingCount = 0;
   s_.LastRingCount = 0;
   if (!modem_.ArmingReplied()) {
     // Nothing answered the first "AT": no modem there, or one switched off. Left armed, it
-    // would go unnoticed until the regular check; it is a lost modem from the start.
+    // would go unnoticed until the regular check; it is a lost modem from the start, and the
+    // status line never says the line is watched.
     port_.setOpen(false);
     modemLost();
     return;
   }
+  view_.showStatus(" Waiting For A Call");
   check_.setEnabled(true);
 }
 

@@ -63,6 +63,8 @@ class LineWatch {
   void armRingReporting(WatchPhase during);
   void restartCountdown();  // from the full time
   void catchUpWithTheClock();
+  // The countdown stops, and the phase goes back to the one it was counted down from.
+  void endCountdown();
   void countdownEnded();
   void retryAfter(const std::string& logLine);
   void hangUp();  // " Hanging Up"; ring reporting is armed again a second later

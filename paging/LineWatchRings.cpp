@@ -68,24 +68,26 @@ void LineWatch::countdownTick() {
   view_.showStatus(text);
 }
 
-void LineWatch::countdownEnded() {
+void LineWatch::endCountdown() {
   countdown_.setEnabled(false);
   s_.ElapsedSeconds = 0;
-  s_.phase = IsModemAway(s_.phase) ? WatchPhase::ModemAway : WatchPhase::WaitingForCall;
+  if (s_.phase == WatchPhase::CountingDown) s_.phase = WatchPhase::WaitingForCall;
+  if (s_.phase == WatchPhase::AwayCountingDown) s_.phase = WatchPhase::ModemAway;
+}
+
+void LineWatch::countdownEnded() {
+  endCountdown();
   pageNow();
   view_.showAbortButton(false);
 }
 
 void LineWatch::abort() {
-  countdown_.setEnabled(false);
-  s_.ElapsedSeconds = 0;
+  endCountdown();
   view_.addLogLine("Countdown Aborted");
   view_.callOver();
   // Nothing watches the line while the modem is away; the status line must not say it does.
   view_.showStatus(IsModemAway(s_.phase) ? lostText() : " Waiting For A Call");
   view_.showAbortButton(false);
-  if (s_.phase == WatchPhase::CountingDown) s_.phase = WatchPhase::WaitingForCall;
-  if (s_.phase == WatchPhase::AwayCountingDown) s_.phase = WatchPhase::ModemAway;
 }
 
 void LineWatch::busy() { retryAfter("Busy, Reseting Timer"); }

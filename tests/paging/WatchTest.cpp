@@ -1,4 +1,6 @@
 // Entering and leaving watch mode.
+#include <algorithm>
+
 #include "tests/paging/PagingFixture.h"
 
 namespace zonbel::test {
@@ -19,9 +21,9 @@ TEST_F(Watch, OkOpensThePortHidesTheSettingsAndArmsRingReporting) {
   EXPECT_EQ(phase(), WatchPhase::WaitingForCall);
   EXPECT_EQ(line.openedComNumber(), 2);
   EXPECT_EQ(line.openings(), 1);
-  EXPECT_EQ(hidden, (Strings{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6",
-                             "RingsToTrigger", "Minutes", "Number", "Seconds", "Send",
-                             "WhichCom", "BitBtn1", "BitBtn2"}));
+  EXPECT_EQ(hidden,
+            (Strings{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "RingsToTrigger",
+                     "Minutes", "Number", "Seconds", "Send", "WhichCom", "BitBtn1", "BitBtn2"}));
   EXPECT_EQ(status(), " Waiting For A Call");
   EXPECT_EQ(line.sentText(), "AT\r");
   EXPECT_EQ(form().ApdModem1.State(), ModemState::Armed);
@@ -51,7 +53,8 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
   } cases[] = {
       {"0", nullptr, "The ComNumber property of the TApdComPort has not been set."},
       {"_", nullptr, "The ComNumber property of the TApdComPort has not been set."},
-      {"7", "ie_BadId - Specified comport doesn't exist", "ie_BadId - Specified comport doesn't exist."},
+      {"7", "ie_BadId - Specified comport doesn't exist",
+       "ie_BadId - Specified comport doesn't exist."},
       {"3", "ie_Open - device already open", "ie_Open - device already open."},
   };
   start();
@@ -60,8 +63,7 @@ TEST_F(Watch, AWrongPortShowsBummerThenTheFailureAndChangesNothing) {
     form().WhichCom.setText(c.port);
     line.failOpenWith(c.failure ? c.failure : "");
     click(okButton());
-    EXPECT_EQ(app->boxTexts(),
-              (Strings{"Bummer, You Must Have Picked A Wrong Port...", c.shown}))
+    EXPECT_EQ(app->boxTexts(), (Strings{"Bummer, You Must Have Picked A Wrong Port...", c.shown}))
         << c.port;
     EXPECT_EQ(phase(), WatchPhase::Setup);
     EXPECT_TRUE(settingsControlsVisible());
@@ -118,10 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Replies, Arming,
 TEST_F(Watch, AModemSilentFromTheStartIsTriedLikeALostOne) {
   modem.atReply.reset();
   start();
+  Strings shown;  // every text the status line takes, as systemd and MQTT are told them
+  form().Panel1.subscribe([&] { shown.push_back(form().Panel1.Caption()); });
   click(okButton());
   Millis armedAt = loop.now();
   EXPECT_TRUE(settingsControlsHidden());
   EXPECT_EQ(status(), " Modem Lost On COM2");
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), " Waiting For A Call"), 0);
   EXPECT_EQ(logMessages(), (Strings{"Zonbel Initiated", "Modem Lost On COM2"}));
   EXPECT_EQ(phase(), WatchPhase::ModemAway);
   EXPECT_FALSE(line.isOpen());
