@@ -74,13 +74,11 @@ void EventFeed::ringDetected(int rings) {
 
 std::string EventFeed::callerReported(const CallerId& id) {
   caller_ = id;
-  callerText_ = id.text();
-  return "Caller " + callerText_;
+  return "Caller " + caller_.text();
 }
 
 void EventFeed::callOver() {
   caller_ = {};
-  callerText_.clear();
   rings_ = 0;
 }
 
@@ -88,7 +86,7 @@ NotifyEvent EventFeed::eventOf(const std::string& id, const std::string& text,
                                const std::string& line) const {
   return {text,
           line,
-          callerText_,
+          caller_.text(),
           id,
           caller_.number,
           caller_.name,

@@ -48,7 +48,7 @@ class EventFeed {
   // The status line's text as shown now.
   void statusShown(const std::string& text);
 
-  const std::string& caller() const { return callerText_; }
+  std::string caller() const { return caller_.text(); }
   EventProgram* program() { return program_.get(); }
   MqttLink* mqtt() { return mqtt_.get(); }
 
@@ -65,7 +65,6 @@ class EventFeed {
   std::unique_ptr<EventProgram> program_;
   std::unique_ptr<MqttLink> mqtt_;
   CallerId caller_;
-  std::string callerText_;
   int rings_ = 0;
 };
 

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "notify/SocketWatch.h"
+
 namespace zonbel {
 
 namespace {
@@ -31,13 +33,6 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
   pointers.push_back(nullptr);
   return pointers;
-}
-
-// Hands a notifier to Qt's loop to delete: it may be inside its own signal now.
-void Release(std::unique_ptr<QSocketNotifier>& notifier) {
-  if (!notifier) return;
-  notifier->setEnabled(false);
-  notifier.release()->deleteLater();
 }
 
 void Release(std::unique_ptr<QObject>& object) {

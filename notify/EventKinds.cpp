@@ -65,7 +65,6 @@ EventTypeFilter::EventTypeFilter(std::string_view list) {
     std::string id(list.substr(at, end - at));
     at = end + 1;
     if (id.empty()) continue;
-    limited_ = true;
     if (std::find(known.begin(), known.end(), id) == known.end())
       unknown_.push_back(id);
     else

@@ -25,12 +25,14 @@ const std::vector<std::string>& AllEventIds();
 class EventTypeFilter {
  public:
   explicit EventTypeFilter(std::string_view list = {});
-  bool passes(const std::string& id) const { return !limited_ || wanted_.count(id) > 0; }
+  // A list naming anything, known or not, lets through only what it names.
+  bool passes(const std::string& id) const {
+    return (wanted_.empty() && unknown_.empty()) || wanted_.count(id) > 0;
+  }
   // Names in the list that are no event id; they let nothing through.
   const std::vector<std::string>& unknown() const { return unknown_; }
 
  private:
-  bool limited_ = false;  // a name was given, known or not
   std::set<std::string> wanted_;
   std::vector<std::string> unknown_;
 };

@@ -1,13 +1,16 @@
 #include "notify/EventProgram.h"
 
+#include "components/OneShotTimer.h"
 #include "notify/ChildProcess.h"
 #include "notify/EventEnvironment.h"
 
 namespace zonbel {
 
 struct EventProgram::Run {
+  explicit Run(EventLoop& loop) : limit{loop, "event program time limit"} {}
   std::unique_ptr<ChildProcess> child;
-  EventLoop::TimerId limit = 0;
+  // Declared after the child, so that it stops before the child goes.
+  OneShotTimer limit;
   int outputLines = 0;
   bool timedOut = false;
   bool over = false;
@@ -23,10 +26,7 @@ EventProgram::EventProgram(EventLoop& loop, std::string program, EventProgramOut
 
 EventProgram::~EventProgram() {
   waiting_.clear();
-  for (auto& run : runs_) {
-    run->over = true;
-    if (run->limit) loop_.stopTimer(run->limit);
-  }
+  for (auto& run : runs_) run->over = true;
   runs_.clear();  // each child goes with its process group
 }
 
@@ -45,7 +45,7 @@ void EventProgram::run(NotifyEvent event) {
 }
 
 void EventProgram::start(const NotifyEvent& event) {
-  runs_.push_back(std::make_unique<Run>());
+  runs_.push_back(std::make_unique<Run>(loop_));
   Run& run = *runs_.back();
   std::vector<std::string> environment = environment_;
   for (std::string& variable : EventVariables(event)) environment.push_back(std::move(variable));
@@ -57,14 +57,10 @@ void EventProgram::start(const NotifyEvent& event) {
   run.child = std::make_unique<ChildProcess>(
       program_, std::vector<std::string>{event.text, event.logLine}, environment, std::move(hooks));
   if (!run.child->startError().empty()) return;  // its end comes through Qt's loop
-  run.limit = loop_.startTimer(
-      timeLimit_, false,
-      [&run] {
-        run.limit = 0;
-        run.timedOut = true;
-        run.child->endGroup();
-      },
-      "event program time limit");
+  run.limit.start(timeLimit_, [&run] {
+    run.timedOut = true;
+    run.child->endGroup();
+  });
 }
 
 void EventProgram::output(Run& run, std::string_view line) {
@@ -80,7 +76,7 @@ void EventProgram::output(Run& run, std::string_view line) {
 void EventProgram::ended(Run& run, bool started, int exitCode, bool bySignal) {
   if (run.over) return;
   run.over = true;
-  if (run.limit) loop_.stopTimer(run.limit);
+  run.limit.stop();
   if (!started)
     trouble(EventTrouble::DidNotStart, "Event Program Did Not Start",
             "could not be started: " + run.child->startError());

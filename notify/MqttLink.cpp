@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "components/ScopedValue.h"
 #include "notify/EventJson.h"
 #include "notify/MqttTopics.h"
+#include "notify/SocketWatch.h"
 
 namespace zonbel {
 
@@ -31,13 +33,6 @@ std::string Trimmed(const std::string& text) {
 
 bool IsCountdown(const std::string& status) { return status.starts_with("Dialout To Pager In"); }
 
-// Hands a notifier to Qt's loop to delete: it may be inside its own signal now.
-void Release(std::unique_ptr<QSocketNotifier>& notifier) {
-  if (!notifier) return;
-  notifier->setEnabled(false);
-  notifier.release()->deleteLater();
-}
-
 // libmosquitto's callbacks only note what happened; the link acts once its call has returned.
 struct CallbackNotes {
   bool connectAnswered = false;
@@ -56,29 +51,21 @@ MqttLink::MqttLink(EventLoop& loop, MqttUrl url, std::string version, MqttOutput
   static const int initialised = mosquitto_lib_init();
   (void)initialised;
   // The first try comes once the program is up, so that a refusal finds the call log there.
-  retryTimer_ = loop_.startTimer(
-      Millis(0), false,
-      [this] {
-        retryTimer_ = 0;
-        connect();
-      },
-      "MQTT first connection");
+  retryTimer_.start(Millis(0), [this] { connect(); });
 }
 
 MqttLink::~MqttLink() {
-  if (retryTimer_) loop_.stopTimer(retryTimer_);
   if (miscTimer_) loop_.stopTimer(miscTimer_);
   readNotifier_.reset();
   writeNotifier_.reset();
   if (!client_) return;
   if (connected_) {
     CallbackNotes notes;
-    gNotes = &notes;
+    ScopedValue<CallbackNotes*> noting(gNotes, &notes);
     publish(AvailabilityTopic(url_.base), "offline", true);
     mosquitto_disconnect(client_);
     for (int round = 0; round < kMostClosingRounds && !notes.disconnected; ++round)
       if (mosquitto_loop(client_, 100, 1) != MOSQ_ERR_SUCCESS) break;
-    gNotes = nullptr;
   }
   mosquitto_destroy(client_);
 }
@@ -133,9 +120,11 @@ void MqttLink::watchSocket() {
 
 void MqttLink::readable() {
   CallbackNotes notes;
-  gNotes = &notes;
-  int result = mosquitto_loop_read(client_, 1);
-  gNotes = nullptr;
+  int result;
+  {
+    ScopedValue<CallbackNotes*> noting(gNotes, &notes);
+    result = mosquitto_loop_read(client_, 1);
+  }
   if (notes.connectAnswered) {
     if (notes.connectResult != 0) {
       lost(mosquitto_connack_string(notes.connectResult));
@@ -150,18 +139,22 @@ void MqttLink::readable() {
 
 void MqttLink::writable() {
   CallbackNotes notes;
-  gNotes = &notes;
-  int result = mosquitto_loop_write(client_, 1);
-  gNotes = nullptr;
+  int result;
+  {
+    ScopedValue<CallbackNotes*> noting(gNotes, &notes);
+    result = mosquitto_loop_write(client_, 1);
+  }
   afterIo(result);
 }
 
 void MqttLink::miscTick() {
   if (!client_) return;
   CallbackNotes notes;
-  gNotes = &notes;
-  int result = mosquitto_loop_misc(client_);
-  gNotes = nullptr;
+  int result;
+  {
+    ScopedValue<CallbackNotes*> noting(gNotes, &notes);
+    result = mosquitto_loop_misc(client_);
+  }
   afterIo(result);
 }
 
@@ -207,13 +200,7 @@ void MqttLink::lost(const std::string& why) {
 }
 
 void MqttLink::retryLater() {
-  retryTimer_ = loop_.startTimer(
-      retryPause_, false,
-      [this] {
-        retryTimer_ = 0;
-        connect();
-      },
-      "MQTT retry");
+  retryTimer_.start(retryPause_, [this] { connect(); });
   retryPause_ = std::min(retryPause_ * 2, kLongestRetry);
 }
 

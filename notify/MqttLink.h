@@ -12,6 +12,7 @@
 #include <string>
 
 #include "components/EventLoop.h"
+#include "components/OneShotTimer.h"
 #include "notify/MqttUrl.h"
 #include "notify/NotifyEvent.h"
 
@@ -77,7 +78,7 @@ class MqttLink {
   bool inOutage_ = false;
   bool droppedTold_ = false;
   Millis retryPause_ = kFirstRetry;
-  EventLoop::TimerId retryTimer_ = 0;
+  OneShotTimer retryTimer_{loop_, "MQTT retry"};
   EventLoop::TimerId miscTimer_ = 0;
   std::unique_ptr<QSocketNotifier> readNotifier_;
   std::unique_ptr<QSocketNotifier> writeNotifier_;
