@@ -3,9 +3,13 @@
 // on the virtual clock, and the tests wait for the programs' ends as Qt reports them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,6 +57,28 @@ class EventProgramTest : public ::testing::Test {
   bool waitForEnds(int count) {
     return WaitFor(
         qtLoop, [&] { return ended >= count; }, kDeadline);
+  }
+  // The pids a file holds, one a line, once it holds `count` of them.
+  std::vector<pid_t> pids(const std::string& name, std::size_t count) {
+    std::vector<pid_t> found;
+    auto read = [&] {
+      found.clear();
+      std::ifstream in(file(name));
+      for (pid_t pid; in >> pid;) found.push_back(pid);
+      return found.size() >= count;
+    };
+    for (int round = 0; round < 500 && !read(); ++round) RunFor(qtLoop, Millis(10));
+    return found;
+  }
+  // True once no process has `pid`. An orphan whose parent went comes to this test as its
+  // subreaper, and is reaped here: a zombie still answers kill(pid, 0).
+  bool gone(pid_t pid) {
+    auto dead = [pid] {
+      ::waitpid(pid, nullptr, WNOHANG);
+      return ::kill(pid, 0) != 0 && errno == ESRCH;
+    };
+    for (int round = 0; round < 500 && !dead(); ++round) RunFor(qtLoop, Millis(10));
+    return dead();
   }
   static NotifyEvent Event(std::string text, std::string caller = {}) {
     return {text, " Tue Dec 22 00:03:07 2026  " + text, std::move(caller)};
@@ -178,18 +204,28 @@ TEST_F(EventProgramTest, EventsRunInOrderOneAfterAnother) {
 }
 
 TEST_F(EventProgramTest, FourRunAtOnceTheRestWaitAndOneOverTheTimeLimitIsEnded) {
-  auto hook = program(script("hang.sh", "sleep 600 & wait"));
+  // The background sleeps outlive their shells unless the whole group is ended; once their
+  // shell is gone, they are this test's to reap.
+  struct Subreaper {
+    Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } subreaper;
+  auto hook = program(script("hang.sh", "sleep 600 & echo $! >> '" + file("pids") + "'; wait"));
   for (int i = 1; i <= 6; ++i) hook->run(Event("e" + std::to_string(i)));
   EXPECT_EQ(hook->running(), 4);
   EXPECT_EQ(hook->waiting(), 2u);
+  // Each shell has its sleep going before the limit can end it.
+  ASSERT_EQ(pids("pids", 4).size(), 4u);
   virtualLoop.runFor(Millis(29999));
   EXPECT_EQ(ended, 0);
   virtualLoop.runFor(Millis(1));
   ASSERT_TRUE(waitForEnds(4));
   EXPECT_EQ(hook->running(), 2);
   EXPECT_EQ(hook->waiting(), 0u);
+  ASSERT_EQ(pids("pids", 6).size(), 6u);
   virtualLoop.runFor(Millis(30000));
   ASSERT_TRUE(waitForEnds(6));
+  for (pid_t sleep : pids("pids", 6)) EXPECT_TRUE(gone(sleep)) << sleep;
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].kind, EventTrouble::TimedOut);
   EXPECT_EQ(reports[0].logMessage, "Event Program Timed Out");
@@ -198,7 +234,7 @@ TEST_F(EventProgramTest, FourRunAtOnceTheRestWaitAndOneOverTheTimeLimitIsEnded) 
 }
 
 TEST_F(EventProgramTest, EventsBeyondThoseThatMayWaitAreDroppedAndThatIsReportedOnce) {
-  auto hook = program(script("hang.sh", "exec sleep 600"));
+  auto hook = program(script("hang.sh", "echo $$ >> '" + file("pids") + "'; exec sleep 600"));
   for (int i = 0; i < kMostRunning + static_cast<int>(kMostWaiting) + 3; ++i)
     hook->run(Event("e" + std::to_string(i)));
   EXPECT_EQ(hook->running(), kMostRunning);
@@ -207,6 +243,10 @@ TEST_F(EventProgramTest, EventsBeyondThoseThatMayWaitAreDroppedAndThatIsReported
   EXPECT_EQ(reports[0].kind, EventTrouble::Dropped);
   EXPECT_EQ(reports[0].logMessage, "Event Program Busy, Events Dropped");
   // Going away ends those still running.
+  std::vector<pid_t> running = pids("pids", kMostRunning);
+  ASSERT_EQ(running.size(), static_cast<std::size_t>(kMostRunning));
+  hook.reset();
+  for (pid_t pid : running) EXPECT_TRUE(gone(pid)) << pid;
 }
 
 struct TroubleCase {
