@@ -18,8 +18,6 @@ namespace zonbel {
 
 namespace {
 
-// A lock file is a line or two; anything much longer is not one.
-constexpr std::size_t kLongestLock = 4096;
 // No process id is larger (Linux's PID_MAX_LIMIT). Keeps four bytes of text ("-12\n") from
 // being read as a binary number.
 constexpr long kLargestPid = 4194304;

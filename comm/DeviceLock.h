@@ -4,6 +4,7 @@
 // it takes over a lock whose text is not in its own format (the "      1234" of minicom and
 // lockdev) even while that program runs, and a root process opening the device under another
 // name is not refused at all. So the line reads the lock itself before it opens a device.
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,9 @@ std::optional<long> LockOwner(std::string_view lockText);
 
 // The folders where serial programs keep their lock files (/var/lock, /run/lock).
 std::vector<std::filesystem::path> LockFolders();
+
+// A lock file is a line or two; the reader looks no further than this into one.
+inline constexpr std::size_t kLongestLock = 4096;
 
 // A lock whose text names no owner counts as held while it is this young: another program may
 // be writing it at this very moment. Older, it is what a crash or a power cut left behind.

@@ -9,18 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "components/TextHelpers.h"
+
 namespace zonbel {
 
 namespace {
 
 std::string ownerReason(uid_t owner) {
   return "is owned by user " + std::to_string(owner) + ", neither you nor root";
-}
-
-std::string folderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // "<path> <reason>" for what `path` names without following a last link; empty when it may be
@@ -38,7 +34,7 @@ std::string nextInChain(const std::string& path) {
   std::error_code error;
   std::filesystem::path to = std::filesystem::read_symlink(path, error);
   if (error) return {};
-  return to.is_absolute() ? to.string() : folderOf(path) + "/" + to.string();
+  return to.is_absolute() ? to.string() : FolderOf(path) + "/" + to.string();
 }
 
 // Whether another user has `gid` as the primary group in the password database.
@@ -95,7 +91,7 @@ std::string WhyDistrusted(const std::string& path, LinkTarget target) {
   constexpr int kMaxLinkHops = 40;  // as the kernel allows before ELOOP
   std::string current = path;
   for (int hop = 0; hop <= kMaxLinkHops && !current.empty(); ++hop) {
-    if (std::string why = judgeEntry(folderOf(current), true); !why.empty()) return why;
+    if (std::string why = judgeEntry(FolderOf(current), true); !why.empty()) return why;
     struct stat status {};
     if (::lstat(current.c_str(), &status) != 0) return {};
     if (!S_ISLNK(status.st_mode))

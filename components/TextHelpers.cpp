@@ -31,8 +31,8 @@ std::string TimeText(const std::tm& local) {
   char text[32];
   std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04ld",
                 kDays[((local.tm_wday % 7) + 7) % 7], kMonths[((local.tm_mon % 12) + 12) % 12],
-                local.tm_mday % 100, local.tm_hour % 100, local.tm_min % 100,
-                local.tm_sec % 100, year);
+                local.tm_mday % 100, local.tm_hour % 100, local.tm_min % 100, local.tm_sec % 100,
+                year);
   return text;
 }
 
@@ -47,6 +47,12 @@ std::string AsciiLower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
+}
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace zonbel

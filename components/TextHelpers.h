@@ -21,6 +21,10 @@ std::string ReadFieldText(std::string_view text, std::size_t bufferSize);
 // always has its 24 characters.
 std::string TimeText(const std::tm& local);
 
+// The folder of a path: what comes before its last slash ("/" for a file at the root, "."
+// for a bare name).
+std::string FolderOf(const std::string& path);
+
 // Letters a to z in upper case; every other byte unchanged.
 char AsciiUpper(char c);
 std::string AsciiUpper(std::string text);

@@ -11,6 +11,7 @@
 
 #include "comm/FileTrust.h"
 #include "components/Errors.h"
+#include "components/TextHelpers.h"
 
 namespace zonbel {
 
@@ -33,12 +34,6 @@ ProgramError cannotCreate(const Target& target) {
 
 ProgramError cannotWrite(const Target& target, int reason) {
   return ProgramError("Cannot write file " + target.shown + ": " + std::strerror(reason));
-}
-
-std::string folderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string nameOf(const std::string& path) {
@@ -153,7 +148,7 @@ char randomLetter(std::mt19937& random) {
 int makeTemporary(const Target& target, std::string& name) {
   static std::mt19937 random{std::random_device{}()};
   for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
-    name = folderOf(target.path) + "/" + temporaryPrefix(target.path);
+    name = FolderOf(target.path) + "/" + temporaryPrefix(target.path);
     for (std::size_t i = 0; i < kTemporaryLetters; ++i) name += randomLetter(random);
     int fd =
         ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
@@ -190,7 +185,7 @@ bool replaceByRename(const Target& target, const std::uint8_t* data, std::size_t
     ::unlink(temporary.c_str());
     throw cannotWrite(target, reason);
   }
-  syncFolder(folderOf(target.path));
+  syncFolder(FolderOf(target.path));
   return true;
 }
 
@@ -207,7 +202,7 @@ bool isTemporaryName(const std::string& entry, const std::string& prefix) {
 }  // namespace
 
 int RemoveLeftoverTemporaries(const std::string& path, std::size_t maxSize) {
-  DIR* folder = ::opendir(folderOf(path).c_str());
+  DIR* folder = ::opendir(FolderOf(path).c_str());
   if (!folder) return 0;
   const std::string prefix = temporaryPrefix(path);
   int removed = 0;

@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr long kLargestPid = 4194304;       // Linux's PID_MAX_LIMIT
-constexpr std::size_t kLongestLock = 4096;  // the reader looks no further into a lock file
+constexpr long kLargestPid = 4194304;  // Linux's PID_MAX_LIMIT
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "lock file fuzz check failed: %s\n", what);
@@ -24,7 +23,7 @@ constexpr std::size_t kLongestLock = 4096;  // the reader looks no further into 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > kLongestLock) size = kLongestLock;
+  if (size > zonbel::kLongestLock) size = zonbel::kLongestLock;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::optional<long> owner = zonbel::LockOwner(text);
   if (!owner) return 0;

@@ -30,13 +30,4 @@ struct PrintedName {
   }
 };
 
-// For tables whose cases may print alike once only letters and digits are left.
-struct NumberedPrintedName {
-  template <class Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-    std::string name = CaseNameFrom(::testing::PrintToString(info.param));
-    return std::to_string(info.index) + (name.empty() ? "" : "_" + name);
-  }
-};
-
 }  // namespace zonbel::test
