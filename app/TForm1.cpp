@@ -22,12 +22,12 @@ TForm1::TForm1(const MainWindowServices& services)
       application(services.application),
       programWide(services.programWide),
       AutoOK(loop, "AutoOK", 60000, true),
+      warnings_(services.warnings ? services.warnings : ToStandardError),
       events_(loop, {services.optIns.onEvent, services.optIns.onEventTypes, services.optIns.mqtt},
               {[this](const std::string& message) {
                  if (CallLog) CallLog->AddLogEntry(message);
                },
-               services.warnings ? services.warnings : ToStandardError,
-               [this] { return ApdComPort1.ComNumber(); }}),
+               warnings_, [this] { return ApdComPort1.ComNumber(); }}),
       watch_(loop, services.line, *this),
       MinuteTimer(watch_.countdownTimer()),
       ResetRinger(watch_.burstEndTimer()),
@@ -40,7 +40,6 @@ TForm1::TForm1(const MainWindowServices& services)
       BusyRetry(watch_.state().BusyRetry),
       CountdownShown(watch_.state().CountdownShown),
       configFolder_(services.configFolder),
-      warnings_(services.warnings),
       callersWanted_(!services.optIns.modemInit.empty() || !services.optIns.onEvent.empty() ||
                      !services.optIns.mqtt.empty()) {
   Memo1.setLines(HelpText());
@@ -53,8 +52,8 @@ TForm1::TForm1(const MainWindowServices& services)
 TForm1::~TForm1() = default;
 
 std::vector<Control*> TForm1::SettingsControls() {
-  return {&Label1, &Label2, &Label3,   &Label4,         &Label5,  &Label6,   &RingsToTrigger,
-          &Minutes, &Number, &Seconds, &Send,           &WhichCom, &BitBtn1, &BitBtn2};
+  return {&Label1,  &Label2, &Label3,  &Label4, &Label5,   &Label6,  &RingsToTrigger,
+          &Minutes, &Number, &Seconds, &Send,   &WhichCom, &BitBtn1, &BitBtn2};
 }
 
 void TForm1::wireHandlers() {
@@ -114,18 +113,24 @@ void TForm1::ApdModem1CallerId(const CallerId& id) {
 void TForm1::ApdModem1InitFailed(InitAnswer answer) {
   auto told = initReport_.failed(answer, ApdModem1.InitCommand());
   if (!told) return;
-  (warnings_ ? warnings_ : ToStandardError)(told->standardError);
+  warnings_(told->standardError);
   AddLogEntry(told->logMessage);
 }
 
 std::string TForm1::fieldText(WatchField field) const {
   switch (field) {
-    case WatchField::RingsToTrigger: return RingsToTrigger.Text();
-    case WatchField::Minutes: return Minutes.Text();
-    case WatchField::Number: return Number.Text();
-    case WatchField::Seconds: return Seconds.Text();
-    case WatchField::Send: return Send.Text();
-    case WatchField::WhichCom: return WhichCom.Text();
+    case WatchField::RingsToTrigger:
+      return RingsToTrigger.Text();
+    case WatchField::Minutes:
+      return Minutes.Text();
+    case WatchField::Number:
+      return Number.Text();
+    case WatchField::Seconds:
+      return Seconds.Text();
+    case WatchField::Send:
+      return Send.Text();
+    case WatchField::WhichCom:
+      return WhichCom.Text();
   }
   return {};
 }
@@ -165,11 +170,11 @@ void TForm1::Setup1Click() {
   AutoOK.setEnabled(true);
   StopWatch();
   showSettingsControls(true);
-  Panel1.setCaption(" Waiting For Set-Up");
+  showStatus(" Waiting For Set-Up");  // told as every status is: systemd's status, MQTT
 }
 
 void TForm1::RingsToTriggerExit() {
-  SettingsFieldTexts texts{RingsToTrigger.Text(), Minutes.Text(), Number.Text(),
+  SettingsFieldTexts texts{RingsToTrigger.Text(), Minutes.Text(),  Number.Text(),
                            Seconds.Text(),        WhichCom.Text(), Send.Text()};
   if (TakeOverFields(texts, programWide.Settings)) programWide.SettingsChanged = true;
 }

@@ -123,9 +123,6 @@ class TForm1 : public Form, private WatchView {
   ExePathParts ExePath;
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
 
-  // The line watch, for reading where it stands (its phase).
-  const LineWatch& lineWatch() const { return watch_; }
-
   // The event program and the caller of the call now handled.
   EventFeed& Events() { return events_; }
 
@@ -136,9 +133,12 @@ class TForm1 : public Form, private WatchView {
   TAboutBox* AboutBox = nullptr;
 
  private:
+  // Where the program's warnings go: the given sink, else standard error. Before the event
+  // feed, which warns through it.
+  std::function<void(const std::string& line)> warnings_;
   EventFeed events_;  // before the line watch: it outlives every log line the watch adds
   ModemInitReport initReport_;
-  LineWatch watch_;   // made before the names below, which refer to its parts
+  LineWatch watch_;  // made before the names below, which refer to its parts
 
  public:
   // A fact of the line watch that its phase tells, under the window's name.
@@ -186,7 +186,6 @@ class TForm1 : public Form, private WatchView {
   void ringHeard(int rings) override { events_.ringDetected(rings); }
 
   std::optional<ExePathParts> configFolder_;  // see MainWindowServices
-  std::function<void(const std::string& line)> warnings_;
   // Callers are logged only for a user who opted in (an init command or an event program):
   // a modem whose stored profile already reports caller ID leaves the log as it always was.
   bool callersWanted_ = false;

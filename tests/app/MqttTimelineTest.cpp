@@ -58,6 +58,17 @@ class MqttWithBroker : public MqttTimeline {
   MqttBroker broker{qtLoop, brokerDir.path()};
 };
 
+// File, Setup changes the status line as any other change does, and the broker is told.
+TEST_F(MqttWithBroker, SetupIsPublishedAsTheStatus) {
+  startWith(broker.url("h"));
+  ASSERT_TRUE(waitFor([&] { return form().Events().mqtt()->connected(); }));
+  loop.dispatch([&] { form().Setup1Click(); });
+  ASSERT_TRUE(waitFor([&] { return form().Events().mqtt()->kept() == 0; }));
+  MqttSubscriber late(qtLoop, broker.port(), "h/status");
+  ASSERT_TRUE(waitFor([&] { return late.payloads("h/status").size() == 1; }));
+  EXPECT_EQ(late.payloads("h/status"), Lines{"Waiting For Set-Up"});
+}
+
 TEST_F(MqttWithBroker, AWholeCallIsPublishedAsJsonEventsWithTheStatusAndDiscoveryRetained) {
   MqttSubscriber subscriber(qtLoop, broker.port(), "h/event");
   ASSERT_TRUE(waitFor([&] { return subscriber.subscriptions() == 1; }));

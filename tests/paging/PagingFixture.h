@@ -15,7 +15,7 @@ class PagingFixture : public ProgramFixture {
     ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   }
   // Where the line watch stands.
-  WatchPhase phase() { return form().lineWatch().phase(); }
+  WatchPhase phase() { return form().WatchStatus().phase; }
   // Runs until the status line shows `text`, at most `limit`; true when it did.
   bool runUntilStatus(const std::string& text, Millis limit = 10min) {
     return loop.runUntil([&] { return status() == text; }, limit);
