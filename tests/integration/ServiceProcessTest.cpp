@@ -90,6 +90,12 @@ class ServiceProcessTest : public ::testing::Test {
       e.remove(name);
     return e;
   }
+  // The environment as the service manager gives it: the test's notify socket named.
+  QProcessEnvironment managed() const {
+    QProcessEnvironment e = environment();
+    e.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+    return e;
+  }
 
   QtEventLoop loop;
   TempDir tempDir{"zonbel-service"};
@@ -108,12 +114,11 @@ TEST_F(ServiceProcessTest, WithoutSettingsNothingIsWatchedAndTheExitCodeIs78) {
                {ZONBEL_PROGRAM, service() << "--headless", "zonbel"}};
   FakeNotifySocket notify(loop, folder / "notify");
   ASSERT_TRUE(notify.bound());
-  QProcessEnvironment managed = environment();
-  managed.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+  QProcessEnvironment managedEnvironment = managed();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     notify.messages.clear();
-    ProgramProcess program(loop, c.arguments, managed, c.program);
+    ProgramProcess program(loop, c.arguments, managedEnvironment, c.program);
     EXPECT_EQ(program.finish(), 78);
     // The service manager's status says it too, and the service is never ready.
     ASSERT_TRUE(WaitFor(
@@ -176,8 +181,7 @@ TEST_F(ServiceProcessTest, SighupReadsChangedSettingsAndArmsWithThem) {
   ASSERT_TRUE(sim.started());
   FakeNotifySocket notify(loop, folder / "notify");
   ASSERT_TRUE(notify.bound());
-  QProcessEnvironment e = environment();
-  e.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+  QProcessEnvironment e = managed();
   ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM);
   ASSERT_TRUE(notify.got("READY=1")) << program.err();
   writeSettings(1);
@@ -200,8 +204,7 @@ TEST_F(ServiceProcessTest, ADialUnderWayFinishesBeforeTheReload) {
   ASSERT_TRUE(sim.started());
   FakeNotifySocket notify(loop, folder / "notify");
   ASSERT_TRUE(notify.bound());
-  QProcessEnvironment e = environment();
-  e.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+  QProcessEnvironment e = managed();
   ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM);
   ASSERT_TRUE(notify.got("READY=1")) << program.err();
   sim.command("ring");
@@ -222,8 +225,7 @@ TEST_F(ServiceProcessTest, TheNotifySocketHearsReadyTheStatusLineAndTheWatchdog)
   ASSERT_TRUE(sim.started());
   FakeNotifySocket notify(loop, folder / "notify");
   ASSERT_TRUE(notify.bound());
-  QProcessEnvironment e = environment();
-  e.insert("NOTIFY_SOCKET", QString::fromStdString((folder / "notify").string()));
+  QProcessEnvironment e = managed();
   e.insert("WATCHDOG_USEC", "200000");  // a beat every 100 ms
   ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM);
   ASSERT_TRUE(notify.got("READY=1")) << program.err();
@@ -288,7 +290,7 @@ TEST_F(ServiceProcessTest, AStopSignalEndsTheProgramWhereACallWaitsOnRegardless)
   ProgramProcess program(loop, service(), environment(), ZONBELD_PROGRAM);
   ASSERT_TRUE(WaitForState(loop, [&] { return CatchesSigterm(program.pid()); }));
   ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
-  EXPECT_NE(program.finish(), -2) << "still running";
+  EXPECT_EQ(program.finish(), -1) << "not ended by the stop signal";
 }
 
 }  // namespace
