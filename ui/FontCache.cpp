@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include "ui/PixelOutlineFont.h"
+#include "ui/TrueTypeTables.h"
 
 namespace zonbel::ui {
 
@@ -36,7 +37,8 @@ quint32 bigEndianAt(const QByteArray& data, qsizetype offset) {
 // as PixelOutlineFont writes them: a cut or damaged entry fails, at a fraction of the cost of
 // having a font engine read it.
 bool whole(const QByteArray& data) {
-  constexpr qsizetype kDirectory = 12, kRecord = 16;
+  constexpr qsizetype kDirectory = truetype::kOffsetTableSize;
+  constexpr qsizetype kRecord = truetype::kTableRecordSize;
   if (data.size() < kDirectory) return false;
   const qsizetype tables = qFromBigEndian<quint16>(data.constData() + 4);
   if (tables == 0 || data.size() < kDirectory + tables * kRecord) return false;
@@ -46,9 +48,7 @@ bool whole(const QByteArray& data) {
     const qsizetype offset = bigEndianAt(data, record + 8);
     const qsizetype padded = (qsizetype(bigEndianAt(data, record + 12)) + 3) / 4 * 4;
     if (offset % 4 || offset + padded > data.size()) return false;
-    quint32 sum = 0;
-    for (qsizetype at = offset; at < offset + padded; at += 4) sum += bigEndianAt(data, at);
-    if (sum != checksum) return false;
+    if (truetype::TableChecksum(data.constData() + offset, padded) != checksum) return false;
   }
   return true;
 }

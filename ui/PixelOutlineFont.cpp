@@ -189,10 +189,9 @@ QByteArray assemble(const std::map<QByteArray, QByteArray>& tables) {
   QByteArray body;
   const int start = truetype::kOffsetTableSize + record * count;
   for (const auto& [tag, data] : tables) {
-    quint32 sum = 0;
     QByteArray padded = data;
     while (padded.size() % 4) padded.append('\0');
-    for (qsizetype i = 0; i < padded.size(); i += 4) sum += qFromBigEndian<quint32>(padded.constData() + i);
+    const quint32 sum = truetype::TableChecksum(padded.constData(), padded.size());
     directory.bytes(tag).u32(sum).u32(quint32(start + body.size())).u32(quint32(data.size()));
     body += padded;
   }

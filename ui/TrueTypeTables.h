@@ -272,4 +272,12 @@ struct OffsetTable {
 constexpr int kOffsetTableSize = 12;
 constexpr int kTableRecordSize = 16;  // tag, checksum, offset, length
 
+// A table's checksum: its bytes, padded with zeros to whole four-byte words, added up as
+// big-endian words. `size` counts the padding.
+inline quint32 TableChecksum(const char* table, qsizetype size) {
+  quint32 sum = 0;
+  for (qsizetype i = 0; i < size; i += 4) sum += qFromBigEndian<quint32>(table + i);
+  return sum;
+}
+
 }  // namespace zonbel::ui::truetype
