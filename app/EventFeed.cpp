@@ -20,19 +20,19 @@ std::string Joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-EventFeed::EventFeed(EventLoop& loop, const EventFeedSettings& settings, EventFeedOutputs outputs)
-    : loop_(loop), out_(std::move(outputs)), types_(settings.eventTypes) {
+EventFeed::EventFeed(EventLoop& loop, const OptInSettings& settings, EventFeedOutputs outputs)
+    : loop_(loop), out_(std::move(outputs)), types_(settings.onEventTypes) {
   if (!types_.unknown().empty() && out_.standardError)
     out_.standardError("zonbel: --on-event-types (OnEventTypes) names no such event: " +
                        Joined(types_.unknown()) + "; the events are " + Joined(AllEventIds()));
   if (!settings.mqtt.empty()) startMqtt(settings.mqtt);
-  if (settings.program.empty()) return;
+  if (settings.onEvent.empty()) return;
   EventProgramOutputs programOutputs{[this](const EventTroubleReport& r) {
                                        if (out_.standardError) out_.standardError(r.detail);
                                        logQuietly(r.logMessage);
                                      },
                                      out_.standardError};
-  program_ = std::make_unique<EventProgram>(loop, settings.program, std::move(programOutputs),
+  program_ = std::make_unique<EventProgram>(loop, settings.onEvent, std::move(programOutputs),
                                             KeptEnvironment(environ));
 }
 

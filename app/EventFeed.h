@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/OptInSettings.h"
 #include "comm/CallerId.h"
 #include "components/EventLoop.h"
 #include "notify/EventKinds.h"
@@ -16,12 +17,6 @@
 #include "notify/NotifyEvent.h"
 
 namespace zonbel {
-
-struct EventFeedSettings {
-  std::string program;     // empty: none runs
-  std::string eventTypes;  // the ids that start it, split at commas; empty: all
-  std::string mqtt;        // the broker's URL; empty: no MQTT
-};
 
 struct EventFeedOutputs {
   // Adds a line to the call log without feeding it back here (the program's own troubles).
@@ -34,7 +29,9 @@ struct EventFeedOutputs {
 
 class EventFeed {
  public:
-  EventFeed(EventLoop& loop, const EventFeedSettings& settings, EventFeedOutputs outputs);
+  // Of the settings, the event program (none when empty), the ids that start it (all when
+  // empty) and the MQTT broker (none when empty).
+  EventFeed(EventLoop& loop, const OptInSettings& settings, EventFeedOutputs outputs);
   ~EventFeed();
   EventFeed(const EventFeed&) = delete;
   EventFeed& operator=(const EventFeed&) = delete;

@@ -23,7 +23,7 @@ TForm1::TForm1(const MainWindowServices& services)
       programWide(services.programWide),
       AutoOK(loop, "AutoOK", 60000, true),
       warnings_(services.warnings ? services.warnings : ToStandardError),
-      events_(loop, {services.optIns.onEvent, services.optIns.onEventTypes, services.optIns.mqtt},
+      events_(loop, services.optIns,
               {[this](const std::string& message) {
                  if (CallLog) CallLog->AddLogEntry(message);
                },

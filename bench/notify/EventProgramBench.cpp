@@ -26,6 +26,7 @@
 
 #include "app/EventFeed.h"
 #include "bench/comm/BenchLine.h"
+#include "bench/support/Ratio.h"
 #include "tests/support/QtWait.h"
 
 namespace {
@@ -116,8 +117,8 @@ std::vector<double> RingToStart(int rings, bool throughTheFeed, const std::strin
   std::unique_ptr<zonbel::EventFeed> feed;
   int ringCount = 0;
   if (throughTheFeed) {
-    feed = std::make_unique<zonbel::EventFeed>(
-        bench.loop, zonbel::EventFeedSettings{stamper, "", ""}, zonbel::EventFeedOutputs{});
+    feed = std::make_unique<zonbel::EventFeed>(bench.loop, zonbel::OptInSettings{"", stamper},
+                                               zonbel::EventFeedOutputs{});
     feed->program()->onRunEnded = done;
     bench.modem.OnModemRing = [&] { feed->ringDetected(++ringCount); };
   } else {
@@ -138,10 +139,6 @@ std::vector<double> RingToStart(int rings, bool throughTheFeed, const std::strin
   }
   std::sort(micros.begin(), micros.end());
   return micros;
-}
-
-double Median(const std::vector<double>& sorted) {
-  return sorted.empty() ? 0 : sorted[sorted.size() / 2];
 }
 
 double Percentile90(const std::vector<double>& sorted) {
@@ -179,9 +176,10 @@ int main(int argc, char** argv) {
   std::sort(program.begin(), program.end());
   std::printf("RING at the pty's far end -> the event program running, %d rings\n", events);
   std::printf("  program  modem, event feed, spawn      median %7.1f us  p90 %7.1f us\n",
-              Median(program), Percentile90(program));
+              zonbel::bench::Median(program), Percentile90(program));
   std::printf("  anchor   modem, posix_spawn responder  median %7.1f us  p90 %7.1f us\n",
-              Median(responder), Percentile90(responder));
-  std::printf("  ratio    %.2fx (medians)\n", Median(program) / Median(responder));
+              zonbel::bench::Median(responder), Percentile90(responder));
+  std::printf("  ratio    %.2fx (medians)\n",
+              zonbel::bench::Median(program) / zonbel::bench::Median(responder));
   return 0;
 }
