@@ -6,10 +6,6 @@
 
 namespace zonbel {
 
-namespace {
-constexpr std::size_t kTimeTextEnd = 27;  // a space, the 24-character time text, two spaces
-}
-
 bool IsJournalStream(int fd, const char* journalStream) {
   if (!journalStream) return false;
   std::string_view text(journalStream);
@@ -25,11 +21,6 @@ bool IsJournalStream(int fd, const char* journalStream) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return false;
   return info.st_dev == device && info.st_ino == inode;
-}
-
-std::string_view LogMessageOf(std::string_view logLine) {
-  if (logLine.size() < kTimeTextEnd || logLine.substr(kTimeTextEnd - 2, 2) != "  ") return logLine;
-  return logLine.substr(kTimeTextEnd);
 }
 
 void OutputStream::write(Priority priority, std::string_view line) const {

@@ -7,15 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "calllog/LogLine.h"
+
 namespace zonbel {
 
 enum class Priority { Failure = 3, Warning = 4, Notice = 5, Info = 6 };
 
 // Whether `fd` is the stream that `journalStream` ("DEVICE:INODE", or null) names.
 bool IsJournalStream(int fd, const char* journalStream);
-
-// The call-log line's message: what follows the time text (" Tue Jun 03 14:05:09 1997  ").
-std::string_view LogMessageOf(std::string_view logLine);
 
 class OutputStream {
  public:

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "app/TForm1.h"
+#include "calllog/LogLine.h"
 
 namespace zonbel::test {
 
 inline std::vector<std::string> LogMessages(TForm1& form) {
   std::vector<std::string> messages;
   const StringList& lines = form.CallLog->Lines();
-  for (std::size_t i = 0; i < lines.Count(); ++i) messages.emplace_back(lines[i].substr(27));
+  for (std::size_t i = 0; i < lines.Count(); ++i) messages.emplace_back(LogMessageOf(lines[i]));
   return messages;
 }
 
