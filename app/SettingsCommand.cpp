@@ -9,6 +9,7 @@
 #include "components/CodePage1252.h"
 #include "components/TextHelpers.h"
 #include "settings/ConfigFile.h"
+#include "settings/FillFields.h"
 
 namespace zonbel {
 
@@ -27,11 +28,11 @@ struct SettingField {
 
 const std::vector<SettingField>& Fields() {
   static const std::vector<SettingField> fields = {
-      {"rings", Kind::Digits, 1, &SettingsRecord::CfgRings, nullptr, nullptr},
-      {"minutes", Kind::Digits, 1, &SettingsRecord::CfgMinutes, nullptr, nullptr},
-      {"port", Kind::Port, 1, &SettingsRecord::CfgComPort, nullptr, nullptr},
+      {"rings", Kind::Digits, kRingsPlaces, &SettingsRecord::CfgRings, nullptr, nullptr},
+      {"minutes", Kind::Digits, kMinutesPlaces, &SettingsRecord::CfgMinutes, nullptr, nullptr},
+      {"port", Kind::Port, kComPortPlaces, &SettingsRecord::CfgComPort, nullptr, nullptr},
       {"number", Kind::Text, 0, nullptr, &SettingsRecord::CfgNumber, nullptr},
-      {"seconds", Kind::Digits, 2, &SettingsRecord::CfgSeconds, nullptr, nullptr},
+      {"seconds", Kind::Digits, kSecondsPlaces, &SettingsRecord::CfgSeconds, nullptr, nullptr},
       {"message", Kind::Text, 0, nullptr, nullptr, &SettingsRecord::CfgSend},
   };
   return fields;

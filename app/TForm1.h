@@ -21,6 +21,7 @@
 #include "paging/LineWatch.h"
 #include "paging/WatchView.h"
 #include "settings/ConfigPath.h"
+#include "settings/FillFields.h"
 #include "settings/SettingsRecord.h"
 
 namespace zonbel {
@@ -95,12 +96,12 @@ class TForm1 : public Form, private WatchView {
   Label Label5{*this, "Label5", "Number To Send To Pager"};
   Label Label1{*this, "Label1", "Using Comport"};
   Button BitBtn2{*this, "BitBtn2", "OK"};
-  MaskEdit RingsToTrigger{*this, "RingsToTrigger", 1};
-  MaskEdit Minutes{*this, "Minutes", 1};
+  MaskEdit RingsToTrigger{*this, "RingsToTrigger", kRingsPlaces};
+  MaskEdit Minutes{*this, "Minutes", kMinutesPlaces};
   Edit Number{*this, "Number"};
-  MaskEdit Seconds{*this, "Seconds", 2};
+  MaskEdit Seconds{*this, "Seconds", kSecondsPlaces};
   Edit Send{*this, "Send"};
-  MaskEdit WhichCom{*this, "WhichCom", 1};
+  MaskEdit WhichCom{*this, "WhichCom", kComPortPlaces};
   Button BitBtn1{*this, "BitBtn1", "Test (Dial Pager Now)"};
   Panel Panel1{*this, "Panel1", " Waiting For Set-Up"};
   Button BitBtn3{*this, "BitBtn3", "Abort Countdown"};

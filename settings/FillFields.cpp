@@ -5,8 +5,6 @@
 namespace zonbel {
 
 namespace {
-// The places of the four mask fields.
-constexpr int kRingsPlaces = 1, kMinutesPlaces = 1, kSecondsPlaces = 2, kComPortPlaces = 1;
 constexpr char kBlank = '_';
 }  // namespace
 
