@@ -196,6 +196,26 @@ TEST_F(ServiceProcessTest, SighupReadsChangedSettingsAndArmsWithThem) {
   EXPECT_EQ(program.endWith(SIGTERM), 0);
 }
 
+// SIGHUP with ZONBEL.CFG gone: the settings read before stay, and so does the watch with them
+// (the port is not reopened).
+TEST_F(ServiceProcessTest, SighupWithoutSettingsKeepsWatchingWithThoseReadBefore) {
+  writeSettings(1);
+  ModemSimProcess sim(loop, folder / "COM2", {"--dial", "ask"});
+  ASSERT_TRUE(sim.started());
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  ProgramProcess program(loop, service(), managed(), ZONBELD_PROGRAM);
+  ASSERT_TRUE(notify.got("READY=1")) << program.err();
+  std::filesystem::remove(folder / "ZONBEL.CFG");
+  ::kill(static_cast<pid_t>(program.pid()), SIGHUP);
+  ASSERT_TRUE(notify.got("READY=1", 2)) << program.err();
+  EXPECT_TRUE(program.errHas("; watching goes on with the settings read before\n"));
+  EXPECT_EQ(sim.count("CMD", "AT"), 1);
+  sim.command("ring");
+  ASSERT_TRUE(sim.waitForEvent("DIAL")) << program.out();
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+}
+
 // SIGHUP during the page's dial: the dial goes on to its end (a reload then would abandon it
 // with a lone carriage return, as Exit does), and the settings are read after it.
 TEST_F(ServiceProcessTest, ADialUnderWayFinishesBeforeTheReload) {
