@@ -12,8 +12,9 @@ namespace zonbel {
 
 bool CallUnderWay(const TForm1& form) {
   const WatchState& s = form.WatchStatus();
-  if (s.RingCount > 0 || s.BusyRetry || form.MinuteTimer.Enabled()) return true;
-  // Every other phase has a call under way, a page held for the modem's return among them.
+  if (s.RingCount > 0 || s.BusyRetry) return true;
+  // Every other phase has a call under way: a countdown (the modem there or away), a dial,
+  // its hang-up, a page held for the modem's return.
   return s.phase != WatchPhase::Setup && s.phase != WatchPhase::WaitingForCall &&
          s.phase != WatchPhase::ModemAway;
 }
