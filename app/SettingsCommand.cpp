@@ -110,12 +110,7 @@ std::string FieldText(const SettingField& field, const SettingsRecord& record) {
     bytes = TextOf(record.*field.message);
   else
     return std::to_string(record.*field.number);
-  QString text;
-  for (char byte : bytes) {
-    char32_t c = CharacterOf1252(static_cast<unsigned char>(byte));
-    text.append(QString::fromUcs4(&c, 1));
-  }
-  return text.toLocal8Bit().toStdString();
+  return FromSingleByte(bytes).toLocal8Bit().toStdString();
 }
 
 std::string NameList() {

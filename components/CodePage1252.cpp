@@ -1,5 +1,6 @@
 #include "CodePage1252.h"
 
+#include <QList>
 #include <cstddef>
 #include <iterator>
 
@@ -29,6 +30,26 @@ std::optional<unsigned char> ByteOf1252(char32_t character) {
   for (std::size_t i = 0; i < std::size(kHighControls); ++i)
     if (kHighControls[i] == character) return static_cast<unsigned char>(kFirstHigh + i);
   return std::nullopt;
+}
+
+QString FromSingleByte(const std::string& bytes) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (char byte : bytes) {
+    char32_t character = CharacterOf1252(static_cast<unsigned char>(byte));
+    text.append(QString::fromUcs4(&character, 1));
+  }
+  return text;
+}
+
+std::optional<std::string> ToSingleByte(const QString& text) {
+  std::string bytes;
+  for (char32_t character : text.toUcs4()) {
+    std::optional<unsigned char> byte = ByteOf1252(character);
+    if (!byte) return std::nullopt;
+    bytes.push_back(static_cast<char>(*byte));
+  }
+  return bytes;
 }
 
 }  // namespace zonbel

@@ -3,7 +3,9 @@
 // byte is one character. The five bytes the code page leaves undefined (81, 8D, 8F, 90, 9D)
 // stand for the control characters of the same number, so that every byte has a character
 // and every byte of ZONBEL.CFG comes back from a field as it went in.
+#include <QString>
 #include <optional>
+#include <string>
 
 namespace zonbel {
 
@@ -12,5 +14,10 @@ char32_t CharacterOf1252(unsigned char byte);
 
 // The byte for a Unicode code point; none for a character code page 1252 does not have.
 std::optional<unsigned char> ByteOf1252(char32_t character);
+
+// Bytes of the code page as the characters they stand for.
+QString FromSingleByte(const std::string& bytes);
+// Characters as bytes of the code page; none when a character of `text` has no byte there.
+std::optional<std::string> ToSingleByte(const QString& text);
 
 }  // namespace zonbel

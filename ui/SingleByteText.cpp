@@ -19,26 +19,6 @@ class SingleByteValidator : public QValidator {
 
 }  // namespace
 
-QString FromSingleByte(const std::string& bytes) {
-  QString text;
-  text.reserve(static_cast<qsizetype>(bytes.size()));
-  for (char byte : bytes) {
-    char32_t character = CharacterOf1252(static_cast<unsigned char>(byte));
-    text.append(QString::fromUcs4(&character, 1));
-  }
-  return text;
-}
-
-std::optional<std::string> ToSingleByte(const QString& text) {
-  std::string bytes;
-  for (char32_t character : text.toUcs4()) {
-    std::optional<unsigned char> byte = ByteOf1252(character);
-    if (!byte) return std::nullopt;
-    bytes.push_back(static_cast<char>(*byte));
-  }
-  return bytes;
-}
-
 void AcceptSingleByteOnly(QLineEdit& field, std::function<void()> beep) {
   field.setValidator(new SingleByteValidator(&field));
   QObject::connect(&field, &QLineEdit::inputRejected, &field, [beep = std::move(beep)] {

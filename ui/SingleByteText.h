@@ -9,12 +9,9 @@
 
 class QLineEdit;
 
+#include "components/CodePage1252.h"  // FromSingleByte, ToSingleByte: the texts both ways
+
 namespace zonbel::ui {
-
-QString FromSingleByte(const std::string& bytes);
-
-// None when a character of `text` has no byte in the code page.
-std::optional<std::string> ToSingleByte(const QString& text);
 
 // Lets the field take only characters the code page has; `beep` sounds for a refused key.
 void AcceptSingleByteOnly(QLineEdit& field, std::function<void()> beep);
