@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/integration/ProgramProcess.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
 
@@ -43,43 +44,12 @@ int ChildrenOf(qint64 pid) {
   return children;
 }
 
-struct Zonbeld {
-  Zonbeld(QtEventLoop& theLoop, const fs::path& folder) : loop(theLoop) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    process.setProcessEnvironment(environment);
-    // Through the loop's dispatch point, so that a wait sees each piece as it comes.
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
-      loop.dispatch([this] { out += process.readAllStandardOutput().toStdString(); });
-    });
-    QObject::connect(&process, &QProcess::readyReadStandardError, [this] {
-      loop.dispatch([this] { err += process.readAllStandardError().toStdString(); });
-    });
-    process.start(ZONBELD_PROGRAM, {"--config-dir", QString::fromStdString(folder.string())});
-    process.waitForStarted(5000);
-  }
-  ~Zonbeld() {
-    process.terminate();
-    if (!process.waitForFinished(5000)) process.kill();
-    process.waitForFinished(5000);
-  }
-  Zonbeld(const Zonbeld&) = delete;
-  Zonbeld& operator=(const Zonbeld&) = delete;
-  // Waits until standard error holds `text`.
-  bool errHas(const std::string& text) {
-    return WaitFor(
-        loop, [&] { return err.find(text) != std::string::npos; }, kDeadline);
-  }
-  // Waits until standard output holds `text`.
-  bool outHas(const std::string& text) {
-    return WaitFor(
-        loop, [&] { return out.find(text) != std::string::npos; }, kDeadline);
-  }
-
-  QtEventLoop& loop;
-  QProcess process;
-  std::string err, out;
-};
+// The environment the tests start zonbeld in: no display to reach.
+QProcessEnvironment WithoutDisplay() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  return environment;
+}
 
 struct TrustProcess : ::testing::Test {
   void SetUp() override {
@@ -95,11 +65,14 @@ struct TrustProcess : ::testing::Test {
     ::chmod((tools / "event").c_str(), 0755);
     std::ofstream(settings / "zonbel.ini") << "OnEvent=" << (tools / "event").string() << "\n";
     fs::create_symlink(settings / "no-modem", settings / "COM2");
-    QProcess make;
-    make.start(ZONBELD_PROGRAM,
-               {"--config-dir", QString::fromStdString(settings.string()), "--set", "port=2"});
-    ASSERT_TRUE(make.waitForFinished(10000));
-    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    ProgramProcess make(loop,
+                        arguments() << "--set"
+                                    << "port=2",
+                        WithoutDisplay(), ZONBELD_PROGRAM);
+    ASSERT_EQ(make.finish(), 0) << make.err();
+  }
+  QStringList arguments() const {
+    return {"--config-dir", QString::fromStdString(settings.string())};
   }
   void ownSettingsBy(uid_t owner) {
     for (const fs::path& path : {settings, settings / "zonbel.ini", settings / "ZONBEL.CFG"})
@@ -114,40 +87,39 @@ struct TrustProcess : ::testing::Test {
 
 TEST_F(TrustProcess, RootDoesNotRunTheEventProgramOfAFolderAnotherUserOwns) {
   ownSettingsBy(NobodyUid());
-  Zonbeld zonbeld(loop, settings);
+  ProgramProcess zonbeld(loop, arguments(), WithoutDisplay(), ZONBELD_PROGRAM);
   const std::string why = settings.string() + " is owned by user " + std::to_string(NobodyUid()) +
                           ", neither you nor root\n";
   // A refused ZONBEL.CFG is no settings: the program says so and ends without watching.
-  ASSERT_TRUE(zonbeld.errHas("so the line is not watched")) << zonbeld.err;
-  ASSERT_TRUE(zonbeld.process.waitForFinished(5000));
-  EXPECT_EQ(zonbeld.process.exitCode(), 78);
+  ASSERT_TRUE(zonbeld.errHas("so the line is not watched")) << zonbeld.err();
+  EXPECT_EQ(zonbeld.finish(), 78);
   EXPECT_FALSE(fs::exists(tools / "ran"));
-  EXPECT_NE(zonbeld.err.find("zonbeld: ZONBEL.CFG refused (read as missing, never written): " +
-                             why.substr(0, why.size() - 1) + ", so the line is not watched"),
+  EXPECT_NE(zonbeld.err().find("zonbeld: ZONBEL.CFG refused (read as missing, never written): " +
+                               why.substr(0, why.size() - 1) + ", so the line is not watched"),
             std::string::npos)
-      << zonbeld.err;
+      << zonbeld.err();
 }
 
 TEST_F(TrustProcess, RootDoesNotRunTheEventProgramOfAZonbelIniAnotherUserOwns) {
   ownSettingsBy(0);
   ASSERT_EQ(::chown((settings / "zonbel.ini").c_str(), NobodyUid(), NobodyUid()), 0);
-  Zonbeld zonbeld(loop, settings);
-  ASSERT_TRUE(zonbeld.errHas("ie_BadId - Specified comport doesn't exist.\n")) << zonbeld.err;
-  EXPECT_EQ(ChildrenOf(zonbeld.process.processId()), 0);
+  ProgramProcess zonbeld(loop, arguments(), WithoutDisplay(), ZONBELD_PROGRAM);
+  ASSERT_TRUE(zonbeld.errHas("ie_BadId - Specified comport doesn't exist.\n")) << zonbeld.err();
+  EXPECT_EQ(ChildrenOf(zonbeld.pid()), 0);
   EXPECT_FALSE(fs::exists(tools / "ran"));
   const std::string why = (settings / "zonbel.ini").string() + " is owned by user " +
                           std::to_string(NobodyUid()) + ", neither you nor root\n";
-  EXPECT_NE(zonbeld.err.find("zonbel.ini refused (ignored): " + why), std::string::npos)
-      << zonbeld.err;
-  EXPECT_TRUE(zonbeld.outHas("zonbel.ini Refused, Others Could Change It\n")) << zonbeld.out;
+  EXPECT_NE(zonbeld.err().find("zonbel.ini refused (ignored): " + why), std::string::npos)
+      << zonbeld.err();
+  EXPECT_TRUE(zonbeld.outHas("zonbel.ini Refused, Others Could Change It\n")) << zonbeld.out();
 }
 
 TEST_F(TrustProcess, TheSameFolderOwnedByRootRunsIt) {
   ownSettingsBy(0);
-  Zonbeld zonbeld(loop, settings);
-  ASSERT_TRUE(zonbeld.errHas("ie_BadId - Specified comport doesn't exist.\n")) << zonbeld.err;
-  EXPECT_GE(ChildrenOf(zonbeld.process.processId()), 1);
-  EXPECT_EQ(zonbeld.err.find("refused"), std::string::npos) << zonbeld.err;
+  ProgramProcess zonbeld(loop, arguments(), WithoutDisplay(), ZONBELD_PROGRAM);
+  ASSERT_TRUE(zonbeld.errHas("ie_BadId - Specified comport doesn't exist.\n")) << zonbeld.err();
+  EXPECT_GE(ChildrenOf(zonbeld.pid()), 1);
+  EXPECT_EQ(zonbeld.err().find("refused"), std::string::npos) << zonbeld.err();
 }
 
 }  // namespace
