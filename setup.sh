@@ -10,11 +10,18 @@ PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-serialport-dev lib
 PACKAGES+=(pkg-config libsystemd-dev)
 # MQTT: the client library, and the broker the tests start.
 PACKAGES+=(libmosquitto-dev mosquitto)
+# Parsers the windowless program links instead of Qt's: zonbel.ini (inih), URLs (uriparser),
+# JSON (nlohmann-json, header-only); the call history (SQLite).
+PACKAGES+=(libinih-dev liburiparser-dev nlohmann-json3-dev libsqlite3-dev)
+# What only the tests use, so that a fresh machine skips none: a real AT modem (iaxmodem), the
+# push examples (curl), a display and a window manager for the framed windows (xvfb, openbox),
+# the TLS broker's certificates (openssl), a race's other user (util-linux's setpriv).
+TEST_PACKAGES=(iaxmodem curl xvfb openbox openssl util-linux)
 BUILD=${BUILD:-build}
 
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return
@@ -41,6 +48,6 @@ need_display() {
 case "${1:-}" in
   run) need_display; install_missing; build --target zonbel modemsim; exec tools/demo.sh "$BUILD" ;;
   run-modem) need_display; install_missing; build --target zonbel; exec "$BUILD/zonbel" ;;
-  test) install_missing; build; ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" ;;
+  test) install_missing "${TEST_PACKAGES[@]}"; build; ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" ;;
   *) echo "usage: $0 run | run-modem | test" >&2; exit 2 ;;
 esac

@@ -17,6 +17,8 @@ class EventLoop {
   using Callback = std::function<void()>;
   using TimerId = std::uint64_t;
   using ExceptionDisplay = std::function<void(const std::exception&)>;
+  using WatchId = std::uint64_t;
+  enum class Readiness { Readable, Writable };
 
   virtual ~EventLoop() = default;
 
@@ -42,6 +44,16 @@ class EventLoop {
   // Tells every level of the loop to end: the main loop returns, nested waits give false.
   virtual void quit() = 0;
   virtual bool quitRequested() const = 0;
+  // Calls `callback` through the dispatch point whenever descriptor `fd` is ready for
+  // `readiness`, until the watch is removed; its handler counts from now. A handler may remove
+  // any watch, its own included; the descriptor stays the caller's to close (after removing
+  // its watches).
+  virtual WatchId watchDescriptor(int fd, Readiness readiness, Callback callback,
+                                  std::string label = {}) = 0;
+  virtual void removeWatch(WatchId id) = 0;
+  // Pauses a watch and resumes it (a socket with nothing left to write).
+  virtual void setWatchEnabled(WatchId id, bool enabled) = 0;
+
   // Output has just left the program (bytes to the modem): a time-out started next counts
   // from now, not from the moment of the event being handled.
   virtual void outputLeft() {}

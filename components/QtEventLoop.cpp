@@ -42,6 +42,7 @@ QtEventLoop::QtEventLoop() : start_(monotonicNow()) {
 }
 
 QtEventLoop::~QtEventLoop() {
+  watches_.clear();
   notifier_.reset();
   ::close(timerFd_);
 }
@@ -175,6 +176,30 @@ void QtEventLoop::fireDue() {
   // Armed before the handler runs, so that a nested loop inside it sees the next timer.
   arm();
   dispatchAt(moment, callback);
+}
+
+EventLoop::WatchId QtEventLoop::watchDescriptor(int fd, Readiness readiness, Callback callback,
+                                               std::string) {
+  const WatchId id = nextWatch_++;
+  auto notifier = std::make_unique<QSocketNotifier>(
+      fd, readiness == Readiness::Readable ? QSocketNotifier::Read : QSocketNotifier::Write);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, &context_,
+                   [this, callback = std::move(callback)] { dispatchAt(kUnknown, callback); });
+  watches_[id] = std::move(notifier);
+  return id;
+}
+
+void QtEventLoop::removeWatch(WatchId id) {
+  auto found = watches_.find(id);
+  if (found == watches_.end()) return;
+  // The notifier may be inside its own signal now: Qt's loop deletes it later.
+  found->second->setEnabled(false);
+  found->second.release()->deleteLater();
+  watches_.erase(found);
+}
+
+void QtEventLoop::setWatchEnabled(WatchId id, bool enabled) {
+  if (auto found = watches_.find(id); found != watches_.end()) found->second->setEnabled(enabled);
 }
 
 void QtEventLoop::post(Callback callback, std::string) {

@@ -47,6 +47,10 @@ class QtEventLoop final : public EventLoop {
   void quit() override;
   bool quitRequested() const override { return quitRequested_; }
   void outputLeft() override;
+  WatchId watchDescriptor(int fd, Readiness readiness, Callback callback,
+                          std::string label = {}) override;
+  void removeWatch(WatchId id) override;
+  void setWatchEnabled(WatchId id, bool enabled) override;
 
   // Runs the main loop until quit(); returns the exit code.
   int exec();
@@ -88,6 +92,8 @@ class QtEventLoop final : public EventLoop {
   std::unique_ptr<QSocketNotifier> notifier_;
   TimerId nextId_ = 1;
   std::unordered_map<TimerId, Timer> timers_;
+  WatchId nextWatch_ = 1;
+  std::unordered_map<WatchId, std::unique_ptr<QSocketNotifier>> watches_;
   std::vector<NestedWait> waits_;
   // A running handler: its moment (kUnknown where it is not known) and the level of Qt's
   // loop that runs it.

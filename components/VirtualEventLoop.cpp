@@ -1,7 +1,11 @@
 #include "VirtualEventLoop.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace zonbel {
 
@@ -53,7 +57,56 @@ void VirtualEventLoop::schedule(Millis due, Entry entry) {
   queue_.emplace(key, std::move(entry));
 }
 
+EventLoop::WatchId VirtualEventLoop::watchDescriptor(int fd, Readiness readiness,
+                                                    Callback callback, std::string label) {
+  const WatchId id = nextWatch_++;
+  watches_[id] = Watch{fd, readiness, std::move(callback), true, std::move(label)};
+  return id;
+}
+
+void VirtualEventLoop::setWatchEnabled(WatchId id, bool enabled) {
+  if (auto found = watches_.find(id); found != watches_.end()) found->second.enabled = enabled;
+}
+
+bool VirtualEventLoop::runReadyDescriptors(Millis wait) {
+  std::vector<pollfd> polled;
+  std::vector<WatchId> ids;
+  for (const auto& [id, watch] : watches_) {
+    if (!watch.enabled) continue;
+    const short events = watch.readiness == Readiness::Readable ? POLLIN : POLLOUT;
+    polled.push_back(pollfd{watch.fd, events, 0});
+    ids.push_back(id);
+  }
+  if (polled.empty()) return false;
+  if (::poll(polled.data(), polled.size(), static_cast<int>(wait.count())) <= 0) return false;
+  bool ran = false;
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[i].revents == 0) continue;
+    // An earlier handler of this round may have removed or paused this watch.
+    auto found = watches_.find(ids[i]);
+    if (found == watches_.end() || !found->second.enabled) continue;
+    Callback callback = found->second.callback;
+    dispatch(callback);
+    ran = true;
+  }
+  return ran;
+}
+
+bool VirtualEventLoop::waitForDescriptors(const std::function<bool()>& done, Millis realLimit) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + realLimit;
+  while (!done() && !quitRequested_) {
+    runPending();
+    if (done()) break;
+    const auto left = std::chrono::duration_cast<Millis>(end - Clock::now());
+    if (left <= Millis(0)) break;
+    runReadyDescriptors(std::min(left, Millis(50)));
+  }
+  return done();
+}
+
 bool VirtualEventLoop::runNextDueBy(std::optional<Millis> deadline) {
+  if (!watches_.empty() && runReadyDescriptors(Millis(0))) return true;
   if (queue_.empty()) return false;
   auto first = queue_.begin();
   if (deadline && first->first.due > *deadline) return false;
@@ -96,8 +149,11 @@ bool VirtualEventLoop::runUntil(const std::function<bool()>& done, Millis limit)
 bool VirtualEventLoop::runUntil(const std::function<bool()>& done) {
   while (!done()) {
     if (quitRequested_) return false;
-    if (!runNextDueBy(std::nullopt))
+    if (runNextDueBy(std::nullopt)) continue;
+    // Only a descriptor can still bring something: wait for it in real time.
+    if (watches_.empty())
       throw std::logic_error("virtual event loop ran dry inside a nested wait");
+    runReadyDescriptors(Millis(50));
   }
   return true;
 }

@@ -2,7 +2,9 @@
 // The event loop in virtual time: deterministic, the clock jumps straight to the next due
 // event, so a test of a five-minute countdown runs in microseconds. A handler takes no time,
 // so now is always the running handler's own moment, inside a nested wait too; a handler that
-// waited goes on at the time its wait ended.
+// waited goes on at the time its wait ended. Watched descriptors are real: they are looked at,
+// without waiting, before each event, and waited for in real time only where nothing else is
+// pending (or in waitForDescriptors), so the virtual clock never waits on them.
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +32,10 @@ class VirtualEventLoop final : public EventLoop {
   // nothing is pending any more, since a real program would hang there.
   bool runUntil(const std::function<bool()>& done) override;
   void quit() override { quitRequested_ = true; }
+  WatchId watchDescriptor(int fd, Readiness readiness, Callback callback,
+                          std::string label = {}) override;
+  void removeWatch(WatchId id) override { watches_.erase(id); }
+  void setWatchEnabled(WatchId id, bool enabled) override;
   bool quitRequested() const override { return quitRequested_; }
 
   // Sets the local wall time (seconds since 1970, read as local time); it then advances
@@ -45,6 +51,9 @@ class VirtualEventLoop final : public EventLoop {
   void stall(Millis span) { now_ += span; }
   // Runs what is due now (posted calls and timers due at this moment), moving no clock.
   void runPending() { runFor(Millis(0)); }
+  // Waits in real time, at most `realLimit`, for watched descriptors, running what they bring
+  // and what is due now, until `done` holds; the virtual clock does not move. True when it held.
+  bool waitForDescriptors(const std::function<bool()>& done, Millis realLimit);
   // What is pending, one line each: due time and label. For failure messages.
   std::string describePending() const;
   bool hasPending() const { return !queue_.empty(); }
@@ -64,7 +73,17 @@ class VirtualEventLoop final : public EventLoop {
     Callback callback;
     std::string label;
   };
+  struct Watch {
+    int fd;
+    Readiness readiness;
+    Callback callback;
+    bool enabled;
+    std::string label;
+  };
   void schedule(Millis due, Entry entry);
+  // Runs the handlers of the watched descriptors that are ready, waiting up to `wait` for one.
+  // True when any ran.
+  bool runReadyDescriptors(Millis wait);
   // Runs the earliest event if it is due by `deadline`; false when there is none.
   bool runNextDueBy(std::optional<Millis> deadline);
 
@@ -75,6 +94,8 @@ class VirtualEventLoop final : public EventLoop {
   TimerId nextId_ = 1;
   std::map<Key, Entry> queue_;
   std::unordered_map<TimerId, Key> timerKeys_;
+  WatchId nextWatch_ = 1;
+  std::map<WatchId, Watch> watches_;
   bool quitRequested_ = false;
 };
 

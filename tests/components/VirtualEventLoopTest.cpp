@@ -2,6 +2,7 @@
 // handler opens: the wait for the modem's reply (ended by an event of the program) and a box
 // or modal window kept open for a span. The same rules as the loop on Qt keeps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <ostream>
@@ -92,6 +93,32 @@ TEST(VirtualLoopStall, OverdueTimersRunOnceWhenTheLoopGoesOn) {
   loop.runFor(Millis(1500));
   EXPECT_EQ(ticks, (std::vector<long>{1000, 4700, 5700}));
   EXPECT_EQ(once, (std::vector<long>{4700}));
+}
+
+// A watched pipe is looked at before each event without moving the clock, and waited for in
+// real time only where asked; a removed watch stays silent.
+TEST(VirtualLoopDescriptors, AReadyPipeRunsItsHandlerAtTheVirtualMomentItIsSeen) {
+  VirtualEventLoop loop;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::vector<long> seen;
+  EventLoop::WatchId watch = loop.watchDescriptor(ends[0], EventLoop::Readiness::Readable, [&] {
+    char byte;
+    ASSERT_EQ(::read(ends[0], &byte, 1), 1);
+    seen.push_back(static_cast<long>(loop.now().count()));
+  });
+  loop.startTimer(Millis(1000), false, [&] { ASSERT_EQ(::write(ends[1], "x", 1), 1); });
+  loop.runFor(Millis(3000));
+  EXPECT_EQ(seen, (std::vector<long>{1000}));
+  ASSERT_EQ(::write(ends[1], "y", 1), 1);
+  EXPECT_TRUE(loop.waitForDescriptors([&] { return seen.size() == 2; }, Millis(5000)));
+  EXPECT_EQ(seen.back(), 3000);
+  loop.removeWatch(watch);
+  ASSERT_EQ(::write(ends[1], "z", 1), 1);
+  loop.runFor(Millis(1000));
+  EXPECT_EQ(seen.size(), 2U);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 }  // namespace
