@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zonbel {
 
@@ -14,6 +15,10 @@ char32_t CharacterOf1252(unsigned char byte);
 
 // The byte for a Unicode code point; none for a character code page 1252 does not have.
 std::optional<unsigned char> ByteOf1252(char32_t character);
+
+// Bytes of the code page as UTF-8: a caller's name from the modem, for JSON, MQTT and the
+// event program's environment.
+std::string Utf8From1252(std::string_view bytes);
 
 // Bytes of the code page as the characters they stand for.
 QString FromSingleByte(const std::string& bytes);

@@ -53,5 +53,13 @@ TEST(CodePage1252, AgreesWithTheSystemsConverter) {
   EXPECT_GE(compared, 251);
 }
 
+// A caller's name as the modem sends it reaches JSON as UTF-8: one, two and three bytes a
+// character.
+TEST(CodePage1252, NamesBecomeUtf8) {
+  EXPECT_EQ(Utf8From1252("M\xDCLLER"), "M\xC3\x9CLLER");
+  EXPECT_EQ(Utf8From1252("\x80 5"), "\xE2\x82\xAC 5");
+  EXPECT_EQ(Utf8From1252("plain"), "plain");
+}
+
 }  // namespace
 }  // namespace zonbel
