@@ -26,8 +26,12 @@ std::string CallerId::text() const {
 
 void CallerIdReport::add(const CallerIdLine& line) {
   started_ = true;
-  if (line.key == "NMBR")
+  if (line.key == "NMBR") {
     id_.number = Shown(line.value, kLongestCallerNumber);
+    id_.withheld = line.value == "P" || line.value == "p"   ? Withheld::Private
+                   : line.value == "O" || line.value == "o" ? Withheld::OutOfArea
+                                                            : Withheld::No;
+  }
   else if (line.key == "NAME")
     id_.name = Shown(line.value, kLongestCallerName);
   else if (line.key == "DATE")

@@ -10,11 +10,15 @@ namespace zonbel {
 inline constexpr std::size_t kLongestCallerNumber = 20;
 inline constexpr std::size_t kLongestCallerName = 24;
 
+// A number the network does not give: "P" (private) or "O" (out of area) in the report.
+enum class Withheld { No, Private, OutOfArea };
+
 struct CallerId {
   std::string date;    // DATE as sent, MMDD
   std::string time;    // TIME as sent, HHMM
   std::string number;  // the number, "Private" or "Out Of Area"; empty when none was sent
   std::string name;    // the name, "Private" or "Out Of Area"; empty when none was sent
+  Withheld withheld = Withheld::No;  // what the number's "Private" or "Out Of Area" stands for
 
   bool saysWho() const { return !number.empty() || !name.empty(); }
   // "2220002222 Modem B", "Private", "Modem B": the number, then the name when it adds one.

@@ -207,3 +207,21 @@ TEST(CallerId, NoReplyTextOccursInAKeySoHoldingALineStartDelaysNoReply) {
 
 }  // namespace
 }  // namespace zonbel::test
+
+namespace zonbel::test {
+namespace {
+
+// "P" and "O" say why there is no number; a number that merely reads like them does not.
+TEST(CallerIdReport, TellsAWithheldNumberFromAShownOne) {
+  const std::pair<const char*, Withheld> cases[] = {
+      {"P", Withheld::Private}, {"o", Withheld::OutOfArea}, {"2220002222", Withheld::No},
+      {"PP", Withheld::No}};
+  for (const auto& [value, withheld] : cases) {
+    CallerIdReport report;
+    report.add(CallerIdLine{"NMBR", value});
+    EXPECT_EQ(report.take().withheld, withheld) << value;
+  }
+}
+
+}  // namespace
+}  // namespace zonbel::test
