@@ -7,6 +7,7 @@
 #include "calllog/LogLine.h"
 #include "notify/EventEnvironment.h"
 #include "notify/IsoTime.h"
+#include "notify/SecretEnvironment.h"
 
 namespace zonbel {
 
@@ -39,7 +40,11 @@ EventFeed::EventFeed(EventLoop& loop, const OptInSettings& settings, EventFeedOu
 EventFeed::~EventFeed() = default;
 
 void EventFeed::startMqtt(const std::string& url) {
-  MqttUrlParse parsed = ParseMqttUrl(url, std::getenv("ZONBEL_MQTT_PASSWORD"));
+  // Taken out of the environment at the first reading and kept for the run's later ones.
+  static const std::optional<std::string> environmentPassword =
+      TakeSecretFromEnvironment("ZONBEL_MQTT_PASSWORD");
+  MqttUrlParse parsed =
+      ParseMqttUrl(url, environmentPassword ? environmentPassword->c_str() : nullptr);
   if (!parsed.url) {
     // The text as given may hold the password: the error names the option only.
     if (out_.standardError)
