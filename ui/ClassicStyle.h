@@ -14,6 +14,11 @@ class ClassicStyle : public QProxyStyle {
 
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override;
+  // The menu bar asks for its extension button's icon when it is made. Qt's own comes from an
+  // image file, and reading one makes Qt load every image format plugin before the window's
+  // first paint; this one is drawn.
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                     const QWidget* widget = nullptr) const override;
 
  private:
   void drawDefaultButtonBevel(const QStyleOptionButton& button, QPainter& painter,
