@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "components/QtEventLoop.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/CaseName.h"
@@ -45,27 +44,22 @@ class EventTimeline : public ProgramFixture {
   void startWith(const OptInSettings& optIns, const std::string& rings = "2") {
     start(optIns);
     if (EventProgram* events = eventProgram())
-      events->onRunEnded = [this] {
-        ++ended;
-        qtLoop.post([] {}, "event program ended");
-      };
+      events->onRunEnded = [this] { ++ended; };
     form().RingsToTrigger.setText(rings);
     form().Minutes.setText("0");
     click(okButton());
     ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   }
   EventProgram* eventProgram();
-  // The program's runs so far have all ended (in real time).
+  // The program's runs so far have all ended (in real time, the virtual clock standing still).
   bool runsEnded(int count) {
-    return WaitFor(
-        qtLoop, [&] { return ended >= count; }, kDeadline);
+    return loop.waitForDescriptors([&] { return ended >= count; }, kDeadline);
   }
   void deliver(const std::string& text) {
     line.deliver(text);
     loop.runPending();
   }
 
-  QtEventLoop qtLoop;
   int ended = 0;
 };
 
@@ -207,9 +201,11 @@ TEST_P(EventProgramTrouble, IsToldOnceInTheLogAndOnStandardErrorNeverInABox) {
       ASSERT_TRUE(runsEnded(runs));
     }
     loop.runFor(Millis(38000));  // the page call's end, and the 30 s limit
-    if (hangs) {  // a fifth run waited for one of the four before it: its limit comes later
-      ASSERT_TRUE(runsEnded(runs - 1));
+    // Hung runs go one after another, each at its own 30 s limit.
+    while (hangs && ended < runs) {
+      const int before = ended;
       loop.runFor(Millis(30000));
+      ASSERT_TRUE(runsEnded(before + 1));
     }
     ASSERT_TRUE(runsEnded(runs));
   }
