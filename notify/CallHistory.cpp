@@ -57,16 +57,16 @@ CallHistory::~CallHistory() {
 }
 
 bool CallHistory::open() {
-  int code = sqlite3_open_v2(path_.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+  int code =
+      sqlite3_open_v2(path_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) {
     failed(code, "cannot be opened", true);
     return false;
   }
   // The first statement reads the file: a file that is no database fails here.
-  code = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr,
-                      nullptr, nullptr);
+  code = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
+                      nullptr);
   if (code != SQLITE_OK) {
     failed(code, "cannot be opened", true);
     return false;
@@ -93,8 +93,9 @@ bool CallHistory::ensureSchema() {
     return false;
   }
   if (schema == kCallHistorySchema) return true;
-  const std::string create = std::string("BEGIN; ") + kCreateSchema + " PRAGMA user_version = " +
-                             std::to_string(kCallHistorySchema) + "; COMMIT;";
+  const std::string create = std::string("BEGIN; ") + kCreateSchema +
+                             " PRAGMA user_version = " + std::to_string(kCallHistorySchema) +
+                             "; COMMIT;";
   code = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) {
     failed(code, "cannot be made a call history", true);

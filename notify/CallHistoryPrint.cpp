@@ -88,8 +88,8 @@ int PrintCalls(const std::string& path, int count, bool json, std::ostream& out,
                std::ostream& err) {
   if (count < 1) return Fail(err, path, "the number of calls to show must be 1 or more");
   sqlite3* db = nullptr;
-  int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+  int code =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_stmt* select = nullptr;
   if (code == SQLITE_OK) {
     sqlite3_busy_timeout(db, kBusyWaitMs);

@@ -32,14 +32,14 @@ std::optional<std::int64_t> UnixTimeOf(const std::string& isoTime) {
                   &fields.tm_mday, &fields.tm_hour, &fields.tm_min, &fields.tm_sec, &used) != 6)
     return std::nullopt;
   const std::string zone = isoTime.substr(static_cast<std::size_t>(used));
-  if (zone != "Z" && (std::sscanf(zone.c_str(), "%c%2d:%2d", &sign, &offsetHours,
-                                  &offsetMinutes) != 3 ||
-                      (sign != '+' && sign != '-')))
+  if (zone != "Z" &&
+      (std::sscanf(zone.c_str(), "%c%2d:%2d", &sign, &offsetHours, &offsetMinutes) != 3 ||
+       (sign != '+' && sign != '-')))
     return std::nullopt;
   fields.tm_year -= 1900;
   fields.tm_mon -= 1;
   const std::int64_t asUtc = ::timegm(&fields);
-  const std::int64_t offset = (offsetHours * 60 + offsetMinutes) * 60;
+  const std::int64_t offset = (std::int64_t{offsetHours} * 60 + offsetMinutes) * 60;
   return sign == '-' ? asUtc + offset : asUtc - offset;
 }
 

@@ -59,7 +59,9 @@ ChildProcess::ChildProcess(EventLoop& loop, const std::string& program,
     watch();
   }
   if (startError_.empty()) return;
-  loop_.post(lifetime_.guard([this] { tellEnd(ChildEnd{false, 0, false, 0, false}); }),
+  loop_.post(lifetime_.guard([this] {
+    tellEnd(ChildEnd{false, 0, false, 0, false});
+  }),
              "child process did not start");
 }
 

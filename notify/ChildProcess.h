@@ -56,8 +56,7 @@ class ChildProcess {
   // handlers; `ended` from a posted call of its own, so it may delete this object.
   ChildProcess(EventLoop& loop, const std::string& program,
                const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, ChildLimits limits,
-               ChildHooks hooks);
+               const std::vector<std::string>& environment, ChildLimits limits, ChildHooks hooks);
   // One still running is ended with its whole process group.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

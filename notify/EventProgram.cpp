@@ -72,7 +72,8 @@ void EventProgram::start(const NotifyEvent& event) {
 }
 
 void EventProgram::output(std::string_view line) {
-  if (out_.outputLine) out_.outputLine("zonbel: event program " + program_ + ": " + std::string(line));
+  if (out_.outputLine)
+    out_.outputLine("zonbel: event program " + program_ + ": " + std::string(line));
 }
 
 void EventProgram::ended(const ChildEnd& end) {
@@ -102,8 +103,8 @@ void EventProgram::judge(const ChildEnd& end) {
     trouble(EventTrouble::Failed, "Event Program Failed",
             "exited with status " + std::to_string(end.exitCode));
   } else {
-    for (EventTrouble kind : {EventTrouble::DidNotStart, EventTrouble::Failed,
-                              EventTrouble::TimedOut})
+    for (EventTrouble kind :
+         {EventTrouble::DidNotStart, EventTrouble::Failed, EventTrouble::TimedOut})
       outageOver(kind);
   }
 }
@@ -112,12 +113,12 @@ void EventProgram::trouble(EventTrouble kind, std::string logMessage, const std:
   unsigned bit = 1u << static_cast<unsigned>(kind);
   if (reported_ & bit) return;
   reported_ |= bit;
-  const char* until = kind == EventTrouble::Dropped ? "until it has caught up"
-                                                    : "until a run goes well";
+  const char* until =
+      kind == EventTrouble::Dropped ? "until it has caught up" : "until a run goes well";
   if (out_.trouble)
-    out_.trouble({kind, std::move(logMessage),
-                  "zonbel: event program \"" + program_ + "\" " + what + " (reported once " +
-                      until + ")"});
+    out_.trouble(
+        {kind, std::move(logMessage),
+         "zonbel: event program \"" + program_ + "\" " + what + " (reported once " + until + ")"});
 }
 
 void EventProgram::outageOver(EventTrouble kind) {

@@ -34,9 +34,8 @@ zonbel::CallRecord Call(int i) {
 }
 
 std::unique_ptr<zonbel::CallHistory> Open(const std::string& path) {
-  auto history = zonbel::CallHistory::Open(path, {[](const std::string& line) {
-                                             CannotMeasure(line);
-                                           }});
+  auto history =
+      zonbel::CallHistory::Open(path, {[](const std::string& line) { CannotMeasure(line); }});
   if (!history) CannotMeasure("the history did not open");
   return history;
 }
@@ -53,8 +52,9 @@ Writes HistoryMicros(const std::string& path, int calls, int first = 0) {
   for (int i = 0; i < calls; ++i) {
     const auto before = Clock::now();
     if (!history->write(Call(first + i))) CannotMeasure("a write failed");
-    writes.slowestMicros = std::max(
-        writes.slowestMicros, std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+    writes.slowestMicros =
+        std::max(writes.slowestMicros,
+                 std::chrono::duration<double, std::micro>(Clock::now() - before).count());
   }
   writes.meanMicros =
       std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls;

@@ -154,8 +154,8 @@ std::vector<double> RingToStart(int rings, bool throughTheFeed, const std::strin
   std::unique_ptr<zonbel::EventFeed> feed;
   int ringCount = 0;
   if (throughTheFeed) {
-    feed = std::make_unique<zonbel::EventFeed>(bench.loop, RunningProgram(stamper),
-                                               FailOnTrouble());
+    feed =
+        std::make_unique<zonbel::EventFeed>(bench.loop, RunningProgram(stamper), FailOnTrouble());
     ProgramOf(*feed).onRunEnded = done;
     bench.modem.OnModemRing = [&] { feed->ringDetected(++ringCount); };
   } else {

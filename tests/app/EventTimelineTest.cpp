@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/CaseName.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/QtWait.h"
-#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
@@ -43,8 +43,7 @@ class EventTimeline : public ProgramFixture {
   }
   void startWith(const OptInSettings& optIns, const std::string& rings = "2") {
     start(optIns);
-    if (EventProgram* events = eventProgram())
-      events->onRunEnded = [this] { ++ended; };
+    if (EventProgram* events = eventProgram()) events->onRunEnded = [this] { ++ended; };
     form().RingsToTrigger.setText(rings);
     form().Minutes.setText("0");
     click(okButton());

@@ -56,7 +56,9 @@ class Db {
   ~Db() { sqlite3_close(db_); }
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
-  int exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  int exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  }
   std::string value(const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
     std::string got;
@@ -151,21 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"busy-then-paged", 1}}},
         EndingCase{"NoDialToneThenPaged",
                    {Ev("ring", 1), Ev("countdown", 1), Ev("dialed", 1), Ev("no-dialtone", 1),
-                    Ev("dialed", 1), Ev("modem-error", 1), Ev("dialed", 1),
-                    Ev("call-ended", 1)},
+                    Ev("dialed", 1), Ev("modem-error", 1), Ev("dialed", 1), Ev("call-ended", 1)},
                    {{"busy-then-paged", 1}}},
         EndingCase{"RingsDuringTheCountdownCount",
-                   {Ev("ring", 1), Ev("ring", 2), Ev("countdown", 2), Ev("ring", 3),
-                    Ev("ring", 4), Ev("dialed", 4), Ev("call-ended", 4)},
+                   {Ev("ring", 1), Ev("ring", 2), Ev("countdown", 2), Ev("ring", 3), Ev("ring", 4),
+                    Ev("dialed", 4), Ev("call-ended", 4)},
                    {{"paged", 4}}},
         EndingCase{"PagedAtOnce",
                    {Ev("ring", 1), Ev("page-now", 1), Ev("dialed", 1), Ev("call-ended", 1)},
                    {{"paged", 1}}},
         EndingCase{"HungUp", {Ev("ring", 1), Ev("ring", 2), Ev("hung-up", 2)}, {{"hung-up", 2}}},
-        EndingCase{"Ignored", {Caller("2220002222", "Modem B", 0), Ev("ignored")},
-                   {{"ignored", 0}}},
-        EndingCase{"Aborted", {Ev("ring", 1), Ev("countdown", 1), Ev("aborted", 1)},
-                   {{"aborted", 1}}},
+        EndingCase{
+            "Ignored", {Caller("2220002222", "Modem B", 0), Ev("ignored")}, {{"ignored", 0}}},
+        EndingCase{
+            "Aborted", {Ev("ring", 1), Ev("countdown", 1), Ev("aborted", 1)}, {{"aborted", 1}}},
         EndingCase{"ModemLostWhileDialling",
                    {Ev("ring", 1), Ev("countdown", 1), Ev("dialed", 1), Ev("modem-lost", 1)},
                    {{"page-failed", 1}}},
@@ -180,8 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"hung-up", 2}, {"hung-up", 1}}},
         // Events outside a call start none.
         EndingCase{"NoCall",
-                   {Ev("started"), Ev("dialed"), Ev("call-ended"), Ev("modem-lost"),
-                    Ev("hung-up")},
+                   {Ev("started"), Ev("dialed"), Ev("call-ended"), Ev("modem-lost"), Ev("hung-up")},
                    {}},
         EndingCase{"TwoCalls",
                    {Ev("ring", 1), Ev("hung-up", 1), Ev("ring", 1), Ev("countdown", 1),
@@ -201,14 +201,14 @@ TEST_F(CallHistoryTest, TheProgramsEndWritesAPageUnderWayAsFailed) {
 TEST_F(CallHistoryTest, ARowHoldsTheStartTheCallerAsSentAndNoTextBecomesSql) {
   auto history = open();
   const std::string name = "Zoë O'Brien\"); DROP TABLE calls; --";
-  feed(*history, {Ev("ring", 1), Caller("2220002222", name, 1), Ev("ring", 2, "later"),
-                  Ev("hung-up", 2)});
+  feed(*history,
+       {Ev("ring", 1), Caller("2220002222", name, 1), Ev("ring", 2, "later"), Ev("hung-up", 2)});
   feed(*history, {Ev("ring", 1, "2026-06-01T08:00:00-04:30"), Ev("hung-up", 1)});
   feed(*history, {Ev("ring", 1, "not a time"), Ev("hung-up", 1)});
-  EXPECT_EQ(stored(), (std::vector<Stored>{
-                          {kChristmas, kChristmasUnix, "2220002222", name, 2, "hung-up"},
-                          {"2026-06-01T08:00:00-04:30", 1780317000, "", "", 1, "hung-up"},
-                          {"not a time", 0, "", "", 1, "hung-up"}}));
+  EXPECT_EQ(stored(),
+            (std::vector<Stored>{{kChristmas, kChristmasUnix, "2220002222", name, 2, "hung-up"},
+                                 {"2026-06-01T08:00:00-04:30", 1780317000, "", "", 1, "hung-up"},
+                                 {"not a time", 0, "", "", 1, "hung-up"}}));
 }
 
 TEST_F(CallHistoryTest, TheFileIsInWalModeWithItsSchemaVersion) {
@@ -263,12 +263,13 @@ TEST_P(CallHistoryUnusable, IsToldOnceAndLeftAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CallHistoryUnusable,
-    ::testing::Values(
-        UnusableCase{"Garbage", std::string(5000, '\x5a') + "garbage bytes", "not a database"},
-        UnusableCase{"ADamagedHeader", std::string("SQLite format 3\0", 16) + std::string(4080, '\xff'),
-                     "cannot be opened"},
-        UnusableCase{"InAMissingFolder", "dir", "cannot be opened"},
-        UnusableCase{"OfANewerSchema", "newer", "newer Zonbel (schema 99)"}),
+    ::testing::Values(UnusableCase{"Garbage", std::string(5000, '\x5a') + "garbage bytes",
+                                   "not a database"},
+                      UnusableCase{"ADamagedHeader",
+                                   std::string("SQLite format 3\0", 16) + std::string(4080, '\xff'),
+                                   "cannot be opened"},
+                      UnusableCase{"InAMissingFolder", "dir", "cannot be opened"},
+                      UnusableCase{"OfANewerSchema", "newer", "newer Zonbel (schema 99)"}),
     PrintedName());
 
 // A writer that does not wait: another program's lock makes a write fail at once, told once,
@@ -316,8 +317,7 @@ TEST_P(CallHistoryRetention, KeepsTheNewestCallsOfTheLastSpan) {
   }
   EXPECT_EQ(rows, c.rowsAfterEach);
   // What is left is always the newest.
-  EXPECT_EQ(UnixTimeOf(stored().back().startTime),
-            kChristmasUnix + c.startMinutes.back() * 60);
+  EXPECT_EQ(UnixTimeOf(stored().back().startTime), kChristmasUnix + c.startMinutes.back() * 60);
 }
 
 using std::chrono::hours;
@@ -337,10 +337,10 @@ class CallHistoryPrinted : public CallHistoryTest {
     auto history = open();
     feed(*history, {Ev("ring", 1, "2026-12-25T14:05:00+01:00"), Caller("2220002222", "Zoë"),
                     Ev("hung-up", 1)});
-    feed(*history, {Ev("ring", 1, "2026-12-25T15:05:00+01:00"), Ev("ring", 2),
-                    Ev("countdown", 2), Ev("dialed", 2), Ev("call-ended", 2)});
-    feed(*history, {Ev("ring", 1, "2026-12-25T16:05:00+01:00"),
-                    Caller("5550100", "Esc\x1b[2J"), Ev("ignored")});
+    feed(*history, {Ev("ring", 1, "2026-12-25T15:05:00+01:00"), Ev("ring", 2), Ev("countdown", 2),
+                    Ev("dialed", 2), Ev("call-ended", 2)});
+    feed(*history, {Ev("ring", 1, "2026-12-25T16:05:00+01:00"), Caller("5550100", "Esc\x1b[2J"),
+                    Ev("ignored")});
     // Another connection writes meanwhile: its row is not committed yet.
     ASSERT_EQ(writer.exec("BEGIN IMMEDIATE; INSERT INTO calls (start_time, start_unix, number, "
                           "name, rings, ending) VALUES ('x', 1798300000, '', '', 1, 'paged')"),

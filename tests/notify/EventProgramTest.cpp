@@ -3,21 +3,21 @@
 // on the virtual clock, and the tests wait for the programs' ends as Qt reports them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <cstdio>
-#include <algorithm>
 
 #include "components/VirtualEventLoop.h"
 #include "notify/ChildProcess.h"
@@ -55,9 +55,11 @@ class EventProgramTest : public ::testing::Test {
     return made;
   }
   // The runs' ends come through the loop's watched descriptors, in real time; the virtual
-  // clock stands still meanwhile, so no time limit runs out while a run is waited for.
+  // clock stands still meanwhile, so no time limit runs out while a run is waited for. The
+  // deadline grows with the runs still to come: they start one after another.
   bool waitForEnds(int count) {
-    return loop.waitForDescriptors([&] { return ended >= count; }, kDeadline);
+    const int runs = std::max(1, count - ended);
+    return loop.waitForDescriptors([&] { return ended >= count; }, kDeadline * runs);
   }
   // Waits, with a deadline, for a state of the system that no descriptor announces.
   bool waitUntil(const std::function<bool()>& done) {
@@ -217,9 +219,9 @@ TEST_F(EventProgramTest, OneRunsAtATimeTheRestWaitInOrderAndOneOverTheTimeLimitI
     Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
     ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
   } subreaper;
-  auto hook = program(script("hang.sh", "printf '%s\\n' \"$1\" >> '" + file("order") +
-                                            "'; sleep 600 & echo $! >> '" + file("pids") +
-                                            "'; wait"));
+  auto hook =
+      program(script("hang.sh", "printf '%s\\n' \"$1\" >> '" + file("order") +
+                                    "'; sleep 600 & echo $! >> '" + file("pids") + "'; wait"));
   for (int i = 1; i <= 3; ++i) hook->run(Event("e" + std::to_string(i)));
   EXPECT_EQ(hook->running(), 1);
   EXPECT_EQ(hook->waiting(), 2u);
@@ -256,11 +258,11 @@ TEST_F(EventProgramTest, TheOldestWaitingAreDroppedToldOncePerOutage) {
   auto flood = [&](const std::string& tag) {
     std::remove(out.c_str());
     hook->run(Event("h" + tag));
-    for (std::size_t i = 0; i < kMostWaiting + 3; ++i)
-      hook->run(Event(tag + std::to_string(i)));
+    for (std::size_t i = 0; i < kMostWaiting + 3; ++i) hook->run(Event(tag + std::to_string(i)));
     EXPECT_EQ(hook->running(), 1);
     EXPECT_EQ(hook->waiting(), kMostWaiting);
-    ASSERT_TRUE(loop.waitForDescriptors([&] { return read("out") == "h" + tag + "\n"; }, kDeadline));
+    ASSERT_TRUE(
+        loop.waitForDescriptors([&] { return read("out") == "h" + tag + "\n"; }, kDeadline));
     loop.runFor(kEventProgramTimeLimit);
     ASSERT_TRUE(waitForEnds(ended + static_cast<int>(kMostWaiting) + 1));
   };
@@ -300,9 +302,9 @@ TEST_F(EventProgramTest, EndingAllRunsLeavesNothingBehind) {
     Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
     ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
   } subreaper;
-  auto hook = program(script("hang.sh", "printf '%s\\n' \"$1\" >> '" + file("order") +
-                                            "'; echo $$ >> '" + file("pids") + "'; sleep 600 & echo $! >> '" +
-                                            file("pids") + "'; wait"));
+  auto hook = program(script(
+      "hang.sh", "printf '%s\\n' \"$1\" >> '" + file("order") + "'; echo $$ >> '" + file("pids") +
+                     "'; sleep 600 & echo $! >> '" + file("pids") + "'; wait"));
   for (int i = 1; i <= 3; ++i) hook->run(Event("e" + std::to_string(i)));
   std::vector<pid_t> running = pids("pids", 2);
   ASSERT_EQ(running.size(), 2u);
@@ -324,7 +326,8 @@ TEST_F(EventProgramTest, EndingAllRunsLeavesNothingBehind) {
 // it ends on SIGPIPE, which is no failure of its own, while the watch's timers run on time.
 TEST_F(EventProgramTest, AProgramThatWritesWithoutEndIsCutAndEndsOnItsBrokenPipe) {
   int ticks = 0;
-  EventLoop::TimerId watch = loop.startTimer(Millis(1000), true, [&] { ++ticks; }, "watch tick");
+  EventLoop::TimerId watch = loop.startTimer(
+      Millis(1000), true, [&] { ++ticks; }, "watch tick");
   auto hook = program(script("yes.sh", "exec yes"));
   hook->run(Event("Dialed Pager"));
   ASSERT_TRUE(waitForEnds(1));
@@ -339,13 +342,15 @@ TEST_F(EventProgramTest, AProgramThatWritesWithoutEndIsCutAndEndsOnItsBrokenPipe
 }
 
 TEST_F(EventProgramTest, OutputOfAFewLongLinesIsCappedInBytesToo) {
-  std::string path = script("wide.sh", "i=0; while [ $i -lt 9 ]; do printf '%01000d\\n' 0; i=$((i+1)); done");
+  std::string path =
+      script("wide.sh", "i=0; while [ $i -lt 9 ]; do printf '%01000d\\n' 0; i=$((i+1)); done");
   auto hook = program(path);
   hook->run(Event("Dialed Pager"));
   ASSERT_TRUE(waitForEnds(1));
   // 4096 bytes hold four lines of 1001 and the start of a fifth.
   ASSERT_EQ(output.size(), 6u);
-  EXPECT_EQ(output.back(), "zonbel: event program " + path + ": (further output of this run left out)");
+  EXPECT_EQ(output.back(),
+            "zonbel: event program " + path + ": (further output of this run left out)");
   EXPECT_TRUE(reports.empty());
 }
 
@@ -367,14 +372,18 @@ TEST_F(EventProgramTest, ControlCharactersOfItsOutputAreReplaced) {
   EXPECT_EQ(output[0], "zonbel: event program " + path + ": a?<0>forged?over?[2J??z");
 }
 
+// Set on the run's process right after its start, so that what it starts inherits it.
 TEST_F(EventProgramTest, RunsAtALowerPriorityThanTheWatch) {
   errno = 0;
   const int own = ::getpriority(PRIO_PROCESS, 0);
   ASSERT_EQ(errno, 0);
-  auto hook = program(script("nice.sh", "nice > '" + file("nice") + "'"));
+  auto hook = program(script("hang.sh", "exec sleep 600"));
   hook->run(Event("Dialed Pager"));
-  ASSERT_TRUE(waitForEnds(1));
-  EXPECT_EQ(read("nice"), std::to_string(std::min(own + kEventProgramNiceness, 19)) + "\n");
+  ASSERT_GT(hook->runningPid(), 0);
+  errno = 0;
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(hook->runningPid())),
+            std::min(own + kEventProgramNiceness, 19));
+  EXPECT_EQ(errno, 0);
 }
 
 // Each kind of trouble is told once per outage: a run that went well ends the outage.
@@ -414,11 +423,13 @@ INSTANTIATE_TEST_SUITE_P(
         OutageCase{"FailFailFail", {"fail", "fail", "fail"}, {T::Failed}},
         OutageCase{"FailOkFail", {"fail", "ok", "fail"}, {T::Failed, T::Failed}},
         OutageCase{"HangHangOkHang", {"hang", "hang", "ok", "hang"}, {T::TimedOut, T::TimedOut}},
-        OutageCase{"MissingOkMissing", {"missing", "missing", "ok", "missing"},
+        OutageCase{"MissingOkMissing",
+                   {"missing", "missing", "ok", "missing"},
                    {T::DidNotStart, T::DidNotStart}},
         // Another kind of trouble does not end an outage.
         OutageCase{"FailHangFail", {"fail", "hang", "fail"}, {T::Failed, T::TimedOut}},
-        OutageCase{"FailMissingFailOkMissing", {"fail", "missing", "fail", "ok", "missing"},
+        OutageCase{"FailMissingFailOkMissing",
+                   {"fail", "missing", "fail", "ok", "missing"},
                    {T::Failed, T::DidNotStart, T::DidNotStart}},
         // A run cut for its output and ended by its broken pipe went well.
         OutageCase{"FailYesFail", {"fail", "yes", "fail"}, {T::Failed, T::Failed}}),
