@@ -95,6 +95,30 @@ TEST_F(EventTimeline, TheCallerComesBeforeTheCountdownAndTheProgramGetsEveryEven
   EXPECT_TRUE(app->boxes.empty());
 }
 
+// A program that writes without end, run for every event of a call: each run's output is cut
+// at its cap and the run ends on its broken pipe, no failure; the call goes on its own time.
+TEST_F(EventTimeline, AProgramThatWritesWithoutEndLeavesTheCallOnTime) {
+  testing::internal::CaptureStderr();
+  startWith({"", script("exec yes")});
+  ASSERT_TRUE(runsEnded(1));  // "Zonbel Initiated"
+  deliver("\r\nRING\r\n");
+  ASSERT_TRUE(runsEnded(2));
+  loop.runFor(Millis(4000));
+  deliver("\r\nRING\r\n");
+  ASSERT_TRUE(runsEnded(4));  // the ring and the countdown
+  loop.runFor(Millis(2000));
+  ASSERT_TRUE(runsEnded(5));
+  const std::string standardError = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(logMessages(), (Lines{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager"}));
+  std::size_t cut = 0;
+  for (std::size_t at = 0;
+       (at = standardError.find("(further output of this run left out)", at)) != std::string::npos;
+       ++at)
+    ++cut;
+  EXPECT_EQ(cut, 5u) << standardError;
+  EXPECT_TRUE(app->boxes.empty());
+}
+
 TEST_F(EventTimeline, OnlyTheEventTypesNamedStartTheProgram) {
   startWith({"", recorder(), "caller, dialed"});
   deliver(kCallerId + "\r\nRING\r\n");
