@@ -3,16 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
-#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include "notify/SocketWatch.h"
 
 namespace zonbel {
 
@@ -35,39 +33,46 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
   return pointers;
 }
 
-void Release(std::unique_ptr<QObject>& object) {
-  if (object) object.release()->deleteLater();
+// A control character (NUL, CR, ESC, DEL...) shown as the caller-ID text shows one.
+char Printable(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f ? '?' : c;
 }
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment, ChildHooks hooks)
-    : hooks_(std::move(hooks)) {
+ChildProcess::ChildProcess(EventLoop& loop, const std::string& program,
+                           const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment, ChildLimits limits,
+                           ChildHooks hooks)
+    : loop_(loop), limits_(limits), hooks_(std::move(hooks)) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
     startError_ = std::strerror(errno);
-    return;
+  } else {
+    outputFd_ = pipeEnds[0];
+    spawn(program, arguments, environment, pipeEnds[1]);
+    ::close(pipeEnds[1]);
   }
-  outputFd_ = pipeEnds[0];
-  spawn(program, arguments, environment, pipeEnds[1]);
-  ::close(pipeEnds[1]);
-  if (startError_.empty()) watch();
+  if (startError_.empty()) {
+    lowerPriority();
+    watch();
+  }
   if (startError_.empty()) return;
-  failureTeller_ = std::make_unique<QObject>();
-  QTimer::singleShot(0, failureTeller_.get(), [this] { tellEnd(ChildEnd{false, 0, false}); });
+  loop_.post(lifetime_.guard([this] {
+    tellEnd(ChildEnd{false, 0, false, 0, false});
+  }),
+             "child process did not start");
 }
 
 ChildProcess::~ChildProcess() {
-  Release(failureTeller_);
-  Release(endNotifier_);
-  Release(outputNotifier_);
+  if (endWatch_ != 0) loop_.removeWatch(endWatch_);
+  closeOutput();
   if (pid_ > 0 && !reaped_) {
     endGroup();
     ::waitpid(pid_, nullptr, 0);
   }
   if (pidFd_ >= 0) ::close(pidFd_);
-  if (outputFd_ >= 0) ::close(outputFd_);
 }
 
 void ChildProcess::spawn(const std::string& program, const std::vector<std::string>& arguments,
@@ -103,6 +108,19 @@ void ChildProcess::spawn(const std::string& program, const std::vector<std::stri
   }
 }
 
+// posix_spawn has no attribute for the nice value (POSIX_SPAWN_SETSCHEDULER sets a policy,
+// not a niceness), so it is set on the child right after the spawn, through its pid: the
+// program has then barely begun, and whatever it starts later inherits the lower priority.
+// Failing is harmless: the run goes on at the watch's own priority.
+void ChildProcess::lowerPriority() const {
+  if (limits_.niceness <= 0) return;
+  errno = 0;
+  const int own = ::getpriority(PRIO_PROCESS, 0);
+  if (errno != 0) return;
+  const int wanted = std::min(own + limits_.niceness, 19);
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid_), wanted);
+}
+
 void ChildProcess::watch() {
   pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   if (pidFd_ < 0) {
@@ -110,52 +128,85 @@ void ChildProcess::watch() {
     return;  // the destructor ends it
   }
   ::fcntl(outputFd_, F_SETFL, O_NONBLOCK);
-  outputNotifier_ = std::make_unique<QSocketNotifier>(outputFd_, QSocketNotifier::Read);
-  QObject::connect(outputNotifier_.get(), &QSocketNotifier::activated, [this] { readOutput(); });
-  endNotifier_ = std::make_unique<QSocketNotifier>(pidFd_, QSocketNotifier::Read);
-  QObject::connect(endNotifier_.get(), &QSocketNotifier::activated, [this] { reap(); });
+  outputWatch_ = loop_.watchDescriptor(
+      outputFd_, EventLoop::Readiness::Readable, [this] { readOutput(); }, "child output");
+  endWatch_ = loop_.watchDescriptor(
+      pidFd_, EventLoop::Readiness::Readable, [this] { reap(); }, "child end");
 }
 
 void ChildProcess::endGroup() {
   if (pid_ > 0 && !reaped_) ::kill(-pid_, SIGKILL);
 }
 
-void ChildProcess::readOutput() {
+bool ChildProcess::readOutput() {
+  if (outputFd_ < 0) return false;
+  // One more byte than the cap lets through: it tells a cut from an output that just fits.
   char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(outputFd_, buffer, sizeof buffer);
-    if (got > 0) {
-      outputChunk(std::string_view(buffer, static_cast<std::size_t>(got)));
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    // At the end of all writers, or nothing more for now.
-    if (got == 0 && outputNotifier_) outputNotifier_->setEnabled(false);
-    return;
+  const std::size_t room = limits_.mostBytes + 1 - bytesRead_;
+  ssize_t got;
+  do {
+    got = ::read(outputFd_, buffer, std::min(sizeof buffer, room));
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) {
+    outputChunk(std::string_view(buffer, static_cast<std::size_t>(got)));
+    return outputFd_ >= 0;
   }
+  // At the end of all writers the pipe stays readable: nothing more to watch there.
+  if (got == 0) closeOutput();
+  return false;
 }
 
 void ChildProcess::outputChunk(std::string_view chunk) {
   for (char c : chunk) {
+    if (linesRead_ >= limits_.mostLines || bytesRead_ >= limits_.mostBytes) {
+      cutOutput();
+      return;
+    }
+    ++bytesRead_;
     if (c == '\n') {
+      ++linesRead_;
       if (hooks_.outputLine) hooks_.outputLine(partialLine_);
       partialLine_.clear();
     } else if (partialLine_.size() < kLongestOutputLine) {
-      partialLine_ += c;
+      partialLine_ += Printable(c);
     }
   }
+}
+
+void ChildProcess::deliverPartialLine() {
+  if (!partialLine_.empty() && hooks_.outputLine) hooks_.outputLine(partialLine_);
+  partialLine_.clear();
+}
+
+void ChildProcess::cutOutput() {
+  closeOutput();
+  outputCut_ = true;
+  deliverPartialLine();
+  if (hooks_.outputCut) hooks_.outputCut();
+}
+
+void ChildProcess::closeOutput() {
+  if (outputWatch_ != 0) loop_.removeWatch(outputWatch_);
+  outputWatch_ = 0;
+  if (outputFd_ >= 0) ::close(outputFd_);
+  outputFd_ = -1;
 }
 
 void ChildProcess::reap() {
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) != pid_) return;
   reaped_ = true;
-  Release(endNotifier_);
-  if (outputNotifier_ && outputNotifier_->isEnabled()) readOutput();
-  Release(outputNotifier_);
-  if (!partialLine_.empty() && hooks_.outputLine) hooks_.outputLine(partialLine_);
-  partialLine_.clear();
-  tellEnd(ChildEnd{true, WIFEXITED(status) ? WEXITSTATUS(status) : 0, WIFSIGNALED(status)});
+  loop_.removeWatch(endWatch_);
+  endWatch_ = 0;
+  // What it wrote before it ended; bounded by the cap, and a program it left behind that
+  // still holds the pipe cannot make this wait.
+  while (readOutput()) {
+  }
+  closeOutput();
+  deliverPartialLine();
+  ChildEnd end{true, WIFEXITED(status) ? WEXITSTATUS(status) : 0, WIFSIGNALED(status),
+               WIFSIGNALED(status) ? WTERMSIG(status) : 0, outputCut_};
+  loop_.post(lifetime_.guard([this, end] { tellEnd(end); }), "child process ended");
 }
 
 void ChildProcess::tellEnd(const ChildEnd& end) {

@@ -1,5 +1,7 @@
 #include "notify/EventProgram.h"
 
+#include <csignal>
+
 #include "components/OneShotTimer.h"
 #include "notify/ChildProcess.h"
 #include "notify/EventEnvironment.h"
@@ -11,9 +13,7 @@ struct EventProgram::Run {
   std::unique_ptr<ChildProcess> child;
   // Declared after the child, so that it stops before the child goes.
   OneShotTimer limit;
-  int outputLines = 0;
   bool timedOut = false;
-  bool over = false;
 };
 
 EventProgram::EventProgram(EventLoop& loop, std::string program, EventProgramOutputs outputs,
@@ -24,72 +24,64 @@ EventProgram::EventProgram(EventLoop& loop, std::string program, EventProgramOut
       environment_(std::move(environment)),
       timeLimit_(timeLimit) {}
 
-EventProgram::~EventProgram() {
+EventProgram::~EventProgram() { EndAllRuns(); }
+
+void EventProgram::EndAllRuns() {
   waiting_.clear();
-  for (auto& run : runs_) run->over = true;
-  runs_.clear();  // each child goes with its process group
+  run_.reset();  // the child goes with its process group
 }
 
+int EventProgram::runningPid() const { return run_ && run_->child ? run_->child->pid() : -1; }
+
 void EventProgram::run(NotifyEvent event) {
-  if (running() < kMostRunning) {
+  if (!run_) {
     start(event);
     return;
   }
-  if (waiting_.size() < kMostWaiting) {
-    waiting_.push_back(std::move(event));
-    return;
+  if (waiting_.size() >= kMostWaiting) {
+    waiting_.pop_front();
+    trouble(EventTrouble::Dropped, "Event Program Busy, Events Dropped",
+            "is still running with " + std::to_string(kMostWaiting) +
+                " events waiting; the oldest waiting are dropped");
   }
-  trouble(EventTrouble::Dropped, "Event Program Busy, Events Dropped",
-          std::to_string(kMostRunning) + " still running and " + std::to_string(kMostWaiting) +
-              " events waiting; later events are dropped");
+  waiting_.push_back(std::move(event));
 }
 
 void EventProgram::start(const NotifyEvent& event) {
-  runs_.push_back(std::make_unique<Run>(loop_));
-  Run& run = *runs_.back();
+  run_ = std::make_unique<Run>(loop_);
   std::vector<std::string> environment = environment_;
   for (std::string& variable : EventVariables(event)) environment.push_back(std::move(variable));
-  ChildHooks hooks{
-      [this, &run](std::string_view line) { loop_.dispatch([&] { output(run, line); }); },
-      [this, &run](const ChildEnd& end) {
-        loop_.dispatch([&] { ended(run, end.started, end.exitCode, end.bySignal); });
-      }};
-  run.child = std::make_unique<ChildProcess>(
-      program_, std::vector<std::string>{event.text, event.logLine}, environment, std::move(hooks));
-  if (!run.child->startError().empty()) return;  // its end comes through Qt's loop
+  ChildHooks hooks{[this](std::string_view line) { output(line); },
+                   [this] {
+                     if (out_.outputLine)
+                       out_.outputLine("zonbel: event program " + program_ +
+                                       ": (further output of this run left out)");
+                   },
+                   [this](const ChildEnd& end) { ended(end); }};
+  ChildLimits limits{static_cast<std::size_t>(kMostOutputLines), kMostOutputBytes,
+                     kEventProgramNiceness};
+  run_->child = std::make_unique<ChildProcess>(loop_, program_,
+                                               std::vector<std::string>{event.text, event.logLine},
+                                               environment, limits, std::move(hooks));
+  if (!run_->child->startError().empty()) return;  // its end comes through the loop
+  Run& run = *run_;
   run.limit.start(timeLimit_, [&run] {
     run.timedOut = true;
     run.child->endGroup();
   });
 }
 
-void EventProgram::output(Run& run, std::string_view line) {
-  if (run.over || !out_.outputLine) return;
-  ++run.outputLines;
-  if (run.outputLines <= kMostOutputLines)
+void EventProgram::output(std::string_view line) {
+  if (out_.outputLine)
     out_.outputLine("zonbel: event program " + program_ + ": " + std::string(line));
-  else if (run.outputLines == kMostOutputLines + 1)
-    out_.outputLine("zonbel: event program " + program_ +
-                    ": (further output of this run left out)");
 }
 
-void EventProgram::ended(Run& run, bool started, int exitCode, bool bySignal) {
-  if (run.over) return;
-  run.over = true;
-  run.limit.stop();
-  if (!started)
-    trouble(EventTrouble::DidNotStart, "Event Program Did Not Start",
-            "could not be started: " + run.child->startError());
-  else if (run.timedOut)
-    trouble(EventTrouble::TimedOut, "Event Program Timed Out",
-            "ran longer than " + std::to_string(timeLimit_.count() / 1000) + " s and was ended");
-  else if (bySignal)
-    trouble(EventTrouble::Failed, "Event Program Failed", "was ended by a signal");
-  else if (exitCode != 0)
-    trouble(EventTrouble::Failed, "Event Program Failed",
-            "exited with status " + std::to_string(exitCode));
-  runs_.remove_if([&](const std::unique_ptr<Run>& r) { return r.get() == &run; });
-  if (!waiting_.empty() && running() < kMostRunning) {
+void EventProgram::ended(const ChildEnd& end) {
+  judge(end);
+  run_.reset();
+  if (waiting_.empty()) {
+    outageOver(EventTrouble::Dropped);
+  } else {
     NotifyEvent next = std::move(waiting_.front());
     waiting_.pop_front();
     start(next);
@@ -97,13 +89,40 @@ void EventProgram::ended(Run& run, bool started, int exitCode, bool bySignal) {
   if (onRunEnded) onRunEnded();
 }
 
+void EventProgram::judge(const ChildEnd& end) {
+  if (!end.started) {
+    trouble(EventTrouble::DidNotStart, "Event Program Did Not Start",
+            "could not be started: " + run_->child->startError());
+  } else if (run_->timedOut) {
+    trouble(EventTrouble::TimedOut, "Event Program Timed Out",
+            "ran longer than " + std::to_string(timeLimit_.count() / 1000) + " s and was ended");
+  } else if (end.bySignal && !(end.outputCut && end.signal == SIGPIPE)) {
+    // SIGPIPE after its output was cut is the end this program gave it, no fault of its own.
+    trouble(EventTrouble::Failed, "Event Program Failed", "was ended by a signal");
+  } else if (!end.bySignal && end.exitCode != 0) {
+    trouble(EventTrouble::Failed, "Event Program Failed",
+            "exited with status " + std::to_string(end.exitCode));
+  } else {
+    for (EventTrouble kind :
+         {EventTrouble::DidNotStart, EventTrouble::Failed, EventTrouble::TimedOut})
+      outageOver(kind);
+  }
+}
+
 void EventProgram::trouble(EventTrouble kind, std::string logMessage, const std::string& what) {
   unsigned bit = 1u << static_cast<unsigned>(kind);
   if (reported_ & bit) return;
   reported_ |= bit;
+  const char* until =
+      kind == EventTrouble::Dropped ? "until it has caught up" : "until a run goes well";
   if (out_.trouble)
-    out_.trouble({kind, std::move(logMessage),
-                  "zonbel: event program \"" + program_ + "\" " + what + " (reported once)"});
+    out_.trouble(
+        {kind, std::move(logMessage),
+         "zonbel: event program \"" + program_ + "\" " + what + " (reported once " + until + ")"});
+}
+
+void EventProgram::outageOver(EventTrouble kind) {
+  reported_ &= ~(1u << static_cast<unsigned>(kind));
 }
 
 }  // namespace zonbel

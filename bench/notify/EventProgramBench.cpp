@@ -5,10 +5,16 @@
 //   alone;
 // - RING to the event program's start: a RING written at a pseudo-terminal's far end until
 //   the started program reads the monotonic clock, through the modem and the event feed,
-//   against a responder that posix_spawns the same program from the same modem's ring.
+//   against a responder that posix_spawns the same program from the same modem's ring;
+// - the loop's own CPU while the event program writes without end (`yes`, its output read up
+//   to its cap and then its pipe closed) against the event program `sleep`, which writes
+//   nothing: one event every 100 ms for two seconds.
+// It fails (exit 1, the reason on standard error) when it cannot measure: a run that does
+// not start or fails, or a figure that did not come.
 //   event_program_bench [EVENTS]      (default 300)
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,10 +34,44 @@
 #include "bench/comm/BenchLine.h"
 #include "bench/support/Ratio.h"
 #include "tests/support/QtWait.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void CannotMeasure(const std::string& why) {
+  std::fprintf(stderr, "event_program_bench: cannot measure: %s\n", why.c_str());
+  std::exit(1);
+}
+
+zonbel::OptInSettings RunningProgram(const std::string& program) {
+  zonbel::OptInSettings settings;
+  settings.onEvent = program;
+  return settings;
+}
+
+// Any trouble of the event program spoils the figures: the bench stops with it.
+zonbel::EventFeedOutputs FailOnTrouble() {
+  zonbel::EventFeedOutputs outputs;
+  outputs.logQuietly = [](const std::string& message) { CannotMeasure(message); };
+  outputs.standardError = [](const std::string&) {};
+  return outputs;
+}
+
+zonbel::EventProgram& ProgramOf(zonbel::EventFeed& feed) {
+  if (!feed.program()) CannotMeasure("the event feed made no event program");
+  return *feed.program();
+}
+
+double SelfCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  double total = 0;
+  for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+    total += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  return total;
+}
 
 double CpuSeconds() {
   double total = 0;
@@ -60,12 +100,9 @@ double AnchorCpuPerEvent(int events) {
 
 double ProgramCpuPerEvent(int events) {
   zonbel::QtEventLoop loop;
-  zonbel::EventFeed feed(loop, {"/bin/true", "", ""}, {});
+  zonbel::EventFeed feed(loop, RunningProgram("/bin/true"), FailOnTrouble());
   int ended = 0;
-  feed.program()->onRunEnded = [&] {
-    ++ended;
-    loop.post([] {}, "ended");
-  };
+  ProgramOf(feed).onRunEnded = [&] { ++ended; };
   double before = CpuSeconds();
   for (int i = 0; i < events; ++i) {
     feed.lineAdded("Dialed Pager", " Fri Dec 25 14:05:00 2026  Dialed Pager");
@@ -117,9 +154,9 @@ std::vector<double> RingToStart(int rings, bool throughTheFeed, const std::strin
   std::unique_ptr<zonbel::EventFeed> feed;
   int ringCount = 0;
   if (throughTheFeed) {
-    feed = std::make_unique<zonbel::EventFeed>(bench.loop, zonbel::OptInSettings{"", stamper},
-                                               zonbel::EventFeedOutputs{});
-    feed->program()->onRunEnded = done;
+    feed =
+        std::make_unique<zonbel::EventFeed>(bench.loop, RunningProgram(stamper), FailOnTrouble());
+    ProgramOf(*feed).onRunEnded = done;
     bench.modem.OnModemRing = [&] { feed->ringDetected(++ringCount); };
   } else {
     bench.modem.OnModemRing = [&] {
@@ -137,8 +174,30 @@ std::vector<double> RingToStart(int rings, bool throughTheFeed, const std::strin
         std::chrono::duration_cast<std::chrono::nanoseconds>(sentAt[i].time_since_epoch()).count();
     micros.push_back(static_cast<double>(stamps[i] - sent) / 1000.0);
   }
+  if (micros.size() != static_cast<std::size_t>(rings))
+    CannotMeasure("the stamper left " + std::to_string(stamps.size()) + " stamps for " +
+                  std::to_string(rings) + " rings");
   std::sort(micros.begin(), micros.end());
   return micros;
+}
+
+// This process's CPU, in milliseconds, over two seconds of one event every 100 ms run by
+// `program` (an event program that ends on its own or at its broken pipe).
+double LoopCpuBeside(const std::string& program) {
+  zonbel::QtEventLoop loop;
+  zonbel::EventFeed feed(loop, RunningProgram(program), FailOnTrouble());
+  ProgramOf(feed);
+  int sent = 0;
+  zonbel::EventLoop::TimerId events = loop.startTimer(std::chrono::milliseconds(100), true, [&] {
+    ++sent;
+    feed.lineAdded("Dialed Pager", " Fri Dec 25 14:05:00 2026  Dialed Pager");
+  });
+  double before = SelfCpuSeconds();
+  loop.runUntil([&] { return sent >= 20; });
+  loop.stopTimer(events);
+  double used = SelfCpuSeconds() - before;
+  ProgramOf(feed).EndAllRuns();
+  return used * 1e3;
 }
 
 double Percentile90(const std::vector<double>& sorted) {
@@ -181,5 +240,23 @@ int main(int argc, char** argv) {
               zonbel::bench::Median(responder), Percentile90(responder));
   std::printf("  ratio    %.2fx (medians)\n",
               zonbel::bench::Median(program) / zonbel::bench::Median(responder));
+
+  zonbel::test::TempDir scripts("zonbel-bench-writer");
+  auto write = [&](const std::string& name, const std::string& body) {
+    std::string path = (scripts.path() / name).string();
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(path.c_str(), 0755);
+    return path;
+  };
+  const std::string writer = write("writer", "exec yes");
+  const std::string sleeper = write("sleeper", "exec sleep 0.05");
+  zonbel::bench::Paired cpu;
+  for (int round = 0; round < 3; ++round) cpu.add(LoopCpuBeside(writer), LoopCpuBeside(sleeper));
+  std::printf("The loop's CPU over 2 s, an event every 100 ms\n");
+  std::printf("  program  event program `yes` (output cut) %7.1f ms\n",
+              zonbel::bench::Median(cpu.program));
+  std::printf("  anchor   event program `sleep`            %7.1f ms\n",
+              zonbel::bench::Median(cpu.anchor));
+  std::printf("  ratio    %.2fx (median of pairs)\n", zonbel::bench::Median(cpu.ratios()));
   return 0;
 }

@@ -8,10 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "components/QtEventLoop.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/QtWait.h"
-#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
@@ -44,28 +43,22 @@ class EventTimeline : public ProgramFixture {
   }
   void startWith(const OptInSettings& optIns, const std::string& rings = "2") {
     start(optIns);
-    if (EventProgram* events = eventProgram())
-      events->onRunEnded = [this] {
-        ++ended;
-        qtLoop.post([] {}, "event program ended");
-      };
+    if (EventProgram* events = eventProgram()) events->onRunEnded = [this] { ++ended; };
     form().RingsToTrigger.setText(rings);
     form().Minutes.setText("0");
     click(okButton());
     ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   }
   EventProgram* eventProgram();
-  // The program's runs so far have all ended (in real time).
+  // The program's runs so far have all ended (in real time, the virtual clock standing still).
   bool runsEnded(int count) {
-    return WaitFor(
-        qtLoop, [&] { return ended >= count; }, kDeadline);
+    return loop.waitForDescriptors([&] { return ended >= count; }, kDeadline);
   }
   void deliver(const std::string& text) {
     line.deliver(text);
     loop.runPending();
   }
 
-  QtEventLoop qtLoop;
   int ended = 0;
 };
 
@@ -99,6 +92,30 @@ TEST_F(EventTimeline, TheCallerComesBeforeTheCountdownAndTheProgramGetsEveryEven
           "2 Ring(s) Detected|2 Ring(s) Detected|" + caller + "ring|2|2220002222|Modem B|2",
           "Countdown Initiated|Countdown Initiated|" + caller + "countdown|2|2220002222|Modem B|2",
           "Dialed Pager|Dialed Pager|" + caller + "dialed|2|2220002222|Modem B|2"}));
+  EXPECT_TRUE(app->boxes.empty());
+}
+
+// A program that writes without end, run for every event of a call: each run's output is cut
+// at its cap and the run ends on its broken pipe, no failure; the call goes on its own time.
+TEST_F(EventTimeline, AProgramThatWritesWithoutEndLeavesTheCallOnTime) {
+  testing::internal::CaptureStderr();
+  startWith({"", script("exec yes")});
+  ASSERT_TRUE(runsEnded(1));  // "Zonbel Initiated"
+  deliver("\r\nRING\r\n");
+  ASSERT_TRUE(runsEnded(2));
+  loop.runFor(Millis(4000));
+  deliver("\r\nRING\r\n");
+  ASSERT_TRUE(runsEnded(4));  // the ring and the countdown
+  loop.runFor(Millis(2000));
+  ASSERT_TRUE(runsEnded(5));
+  const std::string standardError = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(logMessages(), (Lines{"Zonbel Initiated", "Countdown Initiated", "Dialed Pager"}));
+  std::size_t cut = 0;
+  for (std::size_t at = 0;
+       (at = standardError.find("(further output of this run left out)", at)) != std::string::npos;
+       ++at)
+    ++cut;
+  EXPECT_EQ(cut, 5u) << standardError;
   EXPECT_TRUE(app->boxes.empty());
 }
 
@@ -207,9 +224,11 @@ TEST_P(EventProgramTrouble, IsToldOnceInTheLogAndOnStandardErrorNeverInABox) {
       ASSERT_TRUE(runsEnded(runs));
     }
     loop.runFor(Millis(38000));  // the page call's end, and the 30 s limit
-    if (hangs) {  // a fifth run waited for one of the four before it: its limit comes later
-      ASSERT_TRUE(runsEnded(runs - 1));
+    // Hung runs go one after another, each at its own 30 s limit.
+    while (hangs && ended < runs) {
+      const int before = ended;
       loop.runFor(Millis(30000));
+      ASSERT_TRUE(runsEnded(before + 1));
     }
     ASSERT_TRUE(runsEnded(runs));
   }

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/integration/ProgramProcess.h"
 #include "tests/support/QtWait.h"
@@ -28,8 +30,8 @@ uid_t NobodyUid() {
 }
 
 // The processes whose parent is `pid` (read from /proc/*/stat).
-int ChildrenOf(qint64 pid) {
-  int children = 0;
+std::vector<pid_t> ChildPidsOf(qint64 pid) {
+  std::vector<pid_t> children;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
     std::string line;
@@ -39,10 +41,12 @@ int ChildrenOf(qint64 pid) {
     char state = 0;
     long parent = 0;
     if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == pid)
-      ++children;
+      children.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
   }
   return children;
 }
+
+int ChildrenOf(qint64 pid) { return static_cast<int>(ChildPidsOf(pid).size()); }
 
 // The environment the tests start zonbeld in: no display to reach.
 QProcessEnvironment WithoutDisplay() {
@@ -120,6 +124,11 @@ TEST_F(TrustProcess, TheSameFolderOwnedByRootRunsIt) {
   ASSERT_TRUE(zonbeld.errHas("ie_BadId - Specified comport doesn't exist.\n")) << zonbeld.err();
   EXPECT_GE(ChildrenOf(zonbeld.pid()), 1);
   EXPECT_EQ(zonbeld.err().find("refused"), std::string::npos) << zonbeld.err();
+  // Stopped, it leaves no event program behind (the program waits on a FIFO for ever).
+  const std::vector<pid_t> children = ChildPidsOf(zonbeld.pid());
+  EXPECT_EQ(zonbeld.endWith(SIGTERM), 0) << zonbeld.err();
+  for (pid_t child : children)
+    EXPECT_TRUE(WaitForState(loop, [child] { return ::kill(child, 0) != 0; })) << child;
 }
 
 }  // namespace

@@ -3,18 +3,22 @@
 // on the virtual clock, and the tests wait for the programs' ends as Qt reports them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "components/QtEventLoop.h"
 #include "components/VirtualEventLoop.h"
 #include "notify/ChildProcess.h"
 #include "notify/EventEnvironment.h"
@@ -43,50 +47,55 @@ class EventProgramTest : public ::testing::Test {
   }
   std::unique_ptr<EventProgram> program(const std::string& path) {
     auto made = std::make_unique<EventProgram>(
-        virtualLoop, path,
+        loop, path,
         EventProgramOutputs{[this](const EventTroubleReport& r) { reports.push_back(r); },
                             [this](const std::string& text) { output.push_back(text); }},
         KeptEnvironment(environ));
-    // The end is handled on the virtual loop; a call posted to Qt's loop ends the wait there.
-    made->onRunEnded = [this] {
-      ++ended;
-      qtLoop.post([] {}, "event program ended");
-    };
+    made->onRunEnded = [this] { ++ended; };
     return made;
   }
+  // The runs' ends come through the loop's watched descriptors, in real time; the virtual
+  // clock stands still meanwhile, so no time limit runs out while a run is waited for. The
+  // deadline grows with the runs still to come: they start one after another.
   bool waitForEnds(int count) {
-    return WaitFor(
-        qtLoop, [&] { return ended >= count; }, kDeadline);
+    const int runs = std::max(1, count - ended);
+    return loop.waitForDescriptors([&] { return ended >= count; }, kDeadline * runs);
+  }
+  // Waits, with a deadline, for a state of the system that no descriptor announces.
+  bool waitUntil(const std::function<bool()>& done) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + kDeadline;
+    while (!done() && Clock::now() < end) {
+      loop.runPending();
+      ::poll(nullptr, 0, 10);
+    }
+    return done();
   }
   // The pids a file holds, one a line, once it holds `count` of them.
   std::vector<pid_t> pids(const std::string& name, std::size_t count) {
     std::vector<pid_t> found;
-    auto read = [&] {
+    waitUntil([&] {
       found.clear();
       std::ifstream in(file(name));
       for (pid_t pid; in >> pid;) found.push_back(pid);
       return found.size() >= count;
-    };
-    for (int round = 0; round < 500 && !read(); ++round) RunFor(qtLoop, Millis(10));
+    });
     return found;
   }
   // True once no process has `pid`. An orphan whose parent went comes to this test as its
   // subreaper, and is reaped here: a zombie still answers kill(pid, 0).
   bool gone(pid_t pid) {
-    auto dead = [pid] {
+    return waitUntil([pid] {
       ::waitpid(pid, nullptr, WNOHANG);
       return ::kill(pid, 0) != 0 && errno == ESRCH;
-    };
-    for (int round = 0; round < 500 && !dead(); ++round) RunFor(qtLoop, Millis(10));
-    return dead();
+    });
   }
   static NotifyEvent Event(std::string text, std::string caller = {}) {
     return {text, " Tue Dec 22 00:03:07 2026  " + text, std::move(caller)};
   }
 
   TempDir dir;
-  QtEventLoop qtLoop;
-  VirtualEventLoop virtualLoop;
+  VirtualEventLoop loop;
   std::vector<EventTroubleReport> reports;
   std::vector<std::string> output;  // the lines passed on to standard error
   int ended = 0;
@@ -203,29 +212,36 @@ TEST_F(EventProgramTest, EventsRunInOrderOneAfterAnother) {
   EXPECT_EQ(read("out"), "e1\ne2\ne3\n");
 }
 
-TEST_F(EventProgramTest, FourRunAtOnceTheRestWaitAndOneOverTheTimeLimitIsEnded) {
+TEST_F(EventProgramTest, OneRunsAtATimeTheRestWaitInOrderAndOneOverTheTimeLimitIsEnded) {
   // The background sleeps outlive their shells unless the whole group is ended; once their
   // shell is gone, they are this test's to reap.
   struct Subreaper {
     Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
     ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
   } subreaper;
-  auto hook = program(script("hang.sh", "sleep 600 & echo $! >> '" + file("pids") + "'; wait"));
-  for (int i = 1; i <= 6; ++i) hook->run(Event("e" + std::to_string(i)));
-  EXPECT_EQ(hook->running(), 4);
+  auto hook =
+      program(script("hang.sh", "printf '%s\\n' \"$1\" >> '" + file("order") +
+                                    "'; sleep 600 & echo $! >> '" + file("pids") + "'; wait"));
+  for (int i = 1; i <= 3; ++i) hook->run(Event("e" + std::to_string(i)));
+  EXPECT_EQ(hook->running(), 1);
   EXPECT_EQ(hook->waiting(), 2u);
-  // Each shell has its sleep going before the limit can end it.
-  ASSERT_EQ(pids("pids", 4).size(), 4u);
-  virtualLoop.runFor(Millis(29999));
+  // The shell has its sleep going before the limit can end it.
+  ASSERT_EQ(pids("pids", 1).size(), 1u);
+  loop.runFor(Millis(29999));
   EXPECT_EQ(ended, 0);
-  virtualLoop.runFor(Millis(1));
-  ASSERT_TRUE(waitForEnds(4));
-  EXPECT_EQ(hook->running(), 2);
-  EXPECT_EQ(hook->waiting(), 0u);
-  ASSERT_EQ(pids("pids", 6).size(), 6u);
-  virtualLoop.runFor(Millis(30000));
-  ASSERT_TRUE(waitForEnds(6));
-  for (pid_t sleep : pids("pids", 6)) EXPECT_TRUE(gone(sleep)) << sleep;
+  loop.runFor(Millis(1));
+  ASSERT_TRUE(waitForEnds(1));
+  EXPECT_EQ(hook->running(), 1);
+  EXPECT_EQ(hook->waiting(), 1u);
+  ASSERT_EQ(pids("pids", 2).size(), 2u);
+  loop.runFor(Millis(30000));
+  ASSERT_TRUE(waitForEnds(2));
+  ASSERT_EQ(pids("pids", 3).size(), 3u);
+  loop.runFor(Millis(30000));
+  ASSERT_TRUE(waitForEnds(3));
+  EXPECT_EQ(hook->running(), 0);
+  for (pid_t sleep : pids("pids", 3)) EXPECT_TRUE(gone(sleep)) << sleep;
+  EXPECT_EQ(read("order"), "e1\ne2\ne3\n");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].kind, EventTrouble::TimedOut);
   EXPECT_EQ(reports[0].logMessage, "Event Program Timed Out");
@@ -233,21 +249,191 @@ TEST_F(EventProgramTest, FourRunAtOnceTheRestWaitAndOneOverTheTimeLimitIsEnded) 
       << reports[0].detail;
 }
 
-TEST_F(EventProgramTest, EventsBeyondThoseThatMayWaitAreDroppedAndThatIsReportedOnce) {
-  auto hook = program(script("hang.sh", "echo $$ >> '" + file("pids") + "'; exec sleep 600"));
-  for (int i = 0; i < kMostRunning + static_cast<int>(kMostWaiting) + 3; ++i)
-    hook->run(Event("e" + std::to_string(i)));
-  EXPECT_EQ(hook->running(), kMostRunning);
-  EXPECT_EQ(hook->waiting(), kMostWaiting);
-  ASSERT_EQ(reports.size(), 1u);
+// While the first run hangs, more events come than may wait: the oldest waiting go first,
+// told once; once it has caught up, a second flood is told again.
+TEST_F(EventProgramTest, TheOldestWaitingAreDroppedToldOncePerOutage) {
+  std::string out = file("out");
+  auto hook = program(script("first-hangs.sh", "printf '%s\\n' \"$1\" >> '" + out +
+                                                   "'; case \"$1\" in h*) exec sleep 600;; esac"));
+  auto flood = [&](const std::string& tag) {
+    std::remove(out.c_str());
+    hook->run(Event("h" + tag));
+    for (std::size_t i = 0; i < kMostWaiting + 3; ++i) hook->run(Event(tag + std::to_string(i)));
+    EXPECT_EQ(hook->running(), 1);
+    EXPECT_EQ(hook->waiting(), kMostWaiting);
+    ASSERT_TRUE(
+        loop.waitForDescriptors([&] { return read("out") == "h" + tag + "\n"; }, kDeadline));
+    loop.runFor(kEventProgramTimeLimit);
+    ASSERT_TRUE(waitForEnds(ended + static_cast<int>(kMostWaiting) + 1));
+  };
+  flood("a");
+  ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].kind, EventTrouble::Dropped);
   EXPECT_EQ(reports[0].logMessage, "Event Program Busy, Events Dropped");
-  // Going away ends those still running.
-  std::vector<pid_t> running = pids("pids", kMostRunning);
-  ASSERT_EQ(running.size(), static_cast<std::size_t>(kMostRunning));
+  EXPECT_EQ(reports[1].kind, EventTrouble::TimedOut);
+  std::remove(out.c_str());
+  hook->run(Event("a-last"));
+  ASSERT_TRUE(waitForEnds(static_cast<int>(kMostWaiting) + 2));
+  std::string ran = read("out");
+  EXPECT_EQ(ran, "a-last\n");
+  flood("b");
+  ASSERT_EQ(reports.size(), 4u);
+  EXPECT_EQ(reports[2].kind, EventTrouble::Dropped);
+  EXPECT_EQ(reports[3].kind, EventTrouble::TimedOut);
+}
+
+TEST_F(EventProgramTest, TheNewestEventsAreThoseKeptWhenTheOldestAreDropped) {
+  std::string out = file("out");
+  auto hook = program(script("first-hangs.sh", "printf '%s\\n' \"$1\" >> '" + out +
+                                                   "'; [ \"$1\" = e0 ] && exec sleep 600; :"));
+  const int total = 1 + static_cast<int>(kMostWaiting) + 3;
+  for (int i = 0; i < total; ++i) hook->run(Event("e" + std::to_string(i)));
+  ASSERT_TRUE(loop.waitForDescriptors([&] { return read("out") == "e0\n"; }, kDeadline));
+  loop.runFor(kEventProgramTimeLimit);
+  ASSERT_TRUE(waitForEnds(1 + static_cast<int>(kMostWaiting)));
+  std::string expected = "e0\n";
+  for (int i = 4; i < total; ++i) expected += "e" + std::to_string(i) + "\n";
+  EXPECT_EQ(read("out"), expected);
+}
+
+// The program's end ends the run going, with its group, and what waits never runs.
+TEST_F(EventProgramTest, EndingAllRunsLeavesNothingBehind) {
+  struct Subreaper {
+    Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } subreaper;
+  auto hook = program(script(
+      "hang.sh", "printf '%s\\n' \"$1\" >> '" + file("order") + "'; echo $$ >> '" + file("pids") +
+                     "'; sleep 600 & echo $! >> '" + file("pids") + "'; wait"));
+  for (int i = 1; i <= 3; ++i) hook->run(Event("e" + std::to_string(i)));
+  std::vector<pid_t> running = pids("pids", 2);
+  ASSERT_EQ(running.size(), 2u);
+  hook->EndAllRuns();
+  EXPECT_EQ(hook->running(), 0);
+  EXPECT_EQ(hook->waiting(), 0u);
+  for (pid_t pid : running) EXPECT_TRUE(gone(pid)) << pid;
+  loop.runPending();
+  EXPECT_EQ(read("order"), "e1\n");
+  // Going away does the same.
+  hook->run(Event("e4"));
+  running = pids("pids", 4);
+  ASSERT_EQ(running.size(), 4u);
   hook.reset();
   for (pid_t pid : running) EXPECT_TRUE(gone(pid)) << pid;
 }
+
+// A program that writes without end costs the loop its capped lines, then its pipe is closed:
+// it ends on SIGPIPE, which is no failure of its own, while the watch's timers run on time.
+TEST_F(EventProgramTest, AProgramThatWritesWithoutEndIsCutAndEndsOnItsBrokenPipe) {
+  int ticks = 0;
+  EventLoop::TimerId watch = loop.startTimer(
+      Millis(1000), true, [&] { ++ticks; }, "watch tick");
+  auto hook = program(script("yes.sh", "exec yes"));
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  loop.runFor(Millis(3000));
+  loop.stopTimer(watch);
+  EXPECT_EQ(ticks, 3);
+  ASSERT_EQ(output.size(), static_cast<std::size_t>(kMostOutputLines) + 1);
+  EXPECT_EQ(output[0], "zonbel: event program " + file("yes.sh") + ": y");
+  EXPECT_EQ(output.back(),
+            "zonbel: event program " + file("yes.sh") + ": (further output of this run left out)");
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(EventProgramTest, OutputOfAFewLongLinesIsCappedInBytesToo) {
+  std::string path =
+      script("wide.sh", "i=0; while [ $i -lt 9 ]; do printf '%01000d\\n' 0; i=$((i+1)); done");
+  auto hook = program(path);
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  // 4096 bytes hold four lines of 1001 and the start of a fifth.
+  ASSERT_EQ(output.size(), 6u);
+  EXPECT_EQ(output.back(),
+            "zonbel: event program " + path + ": (further output of this run left out)");
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(EventProgramTest, OutputThatJustFitsHasNoNote) {
+  auto hook = program(script("ten.sh", "i=0; while [ $i -lt 10 ]; do echo $i; i=$((i+1)); done"));
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  EXPECT_EQ(output.size(), static_cast<std::size_t>(kMostOutputLines));
+}
+
+// A NUL would end the journal's line and let "<0>" start one of its own at emergency level; a
+// CR or an escape sequence would overwrite what a terminal shows.
+TEST_F(EventProgramTest, ControlCharactersOfItsOutputAreReplaced) {
+  std::string path = script("forge.sh", "printf 'a\\000<0>forged\\rover\\033[2J\\177\\tz\\n'");
+  auto hook = program(path);
+  hook->run(Event("Dialed Pager"));
+  ASSERT_TRUE(waitForEnds(1));
+  ASSERT_EQ(output.size(), 1u);
+  EXPECT_EQ(output[0], "zonbel: event program " + path + ": a?<0>forged?over?[2J??z");
+}
+
+// Set on the run's process right after its start, so that what it starts inherits it.
+TEST_F(EventProgramTest, RunsAtALowerPriorityThanTheWatch) {
+  errno = 0;
+  const int own = ::getpriority(PRIO_PROCESS, 0);
+  ASSERT_EQ(errno, 0);
+  auto hook = program(script("hang.sh", "exec sleep 600"));
+  hook->run(Event("Dialed Pager"));
+  ASSERT_GT(hook->runningPid(), 0);
+  errno = 0;
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(hook->runningPid())),
+            std::min(own + kEventProgramNiceness, 19));
+  EXPECT_EQ(errno, 0);
+}
+
+// Each kind of trouble is told once per outage: a run that went well ends the outage.
+struct OutageCase {
+  const char* name;
+  std::vector<const char*> runs;  // "ok", "fail", "hang", "missing", "yes"
+  std::vector<EventTrouble> told;
+};
+
+std::ostream& operator<<(std::ostream& out, const OutageCase& c) { return out << c.name; }
+
+class EventProgramOutage : public EventProgramTest,
+                           public ::testing::WithParamInterface<OutageCase> {};
+
+TEST_P(EventProgramOutage, IsToldOncePerOutage) {
+  const std::string path = file("hook");
+  auto hook = program(path);
+  for (const std::string run : GetParam().runs) {
+    std::filesystem::remove(path);
+    if (run == "ok") script("hook", "exit 0");
+    if (run == "fail") script("hook", "exit 3");
+    if (run == "hang") script("hook", "exec sleep 600");
+    if (run == "yes") script("hook", "exec yes");
+    hook->run(Event(run));
+    if (run == "hang") loop.runFor(kEventProgramTimeLimit);
+    ASSERT_TRUE(waitForEnds(ended + 1)) << run;
+  }
+  std::vector<EventTrouble> told;
+  for (const EventTroubleReport& report : reports) told.push_back(report.kind);
+  EXPECT_EQ(told, GetParam().told);
+}
+
+using T = EventTrouble;
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, EventProgramOutage,
+    ::testing::Values(
+        OutageCase{"FailFailFail", {"fail", "fail", "fail"}, {T::Failed}},
+        OutageCase{"FailOkFail", {"fail", "ok", "fail"}, {T::Failed, T::Failed}},
+        OutageCase{"HangHangOkHang", {"hang", "hang", "ok", "hang"}, {T::TimedOut, T::TimedOut}},
+        OutageCase{"MissingOkMissing",
+                   {"missing", "missing", "ok", "missing"},
+                   {T::DidNotStart, T::DidNotStart}},
+        // Another kind of trouble does not end an outage.
+        OutageCase{"FailHangFail", {"fail", "hang", "fail"}, {T::Failed, T::TimedOut}},
+        OutageCase{"FailMissingFailOkMissing",
+                   {"fail", "missing", "fail", "ok", "missing"},
+                   {T::Failed, T::DidNotStart, T::DidNotStart}},
+        // A run cut for its output and ended by its broken pipe went well.
+        OutageCase{"FailYesFail", {"fail", "yes", "fail"}, {T::Failed, T::Failed}}),
+    PrintedName());
 
 struct TroubleCase {
   const char* name;
