@@ -1,6 +1,8 @@
 // Reading and writing ZONBEL.CFG on disk: the old file survives every failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -48,8 +50,12 @@ struct ConfigFileFixture : ::testing::Test {
   void write(const std::string& bytes) const {
     std::ofstream(config(), std::ios::binary) << bytes;
   }
+  // The files of the folder besides the writers' lock file, which the first save leaves.
   std::size_t filesInDir() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+    return static_cast<std::size_t>(
+        std::count_if(fs::directory_iterator(dir), {}, [](const fs::directory_entry& entry) {
+          return entry.path().filename() != ".ZONBEL.CFG.lock";
+        }));
   }
   SettingsRecord changed() const {
     SettingsRecord record = DefaultSettings();
