@@ -16,7 +16,7 @@ namespace zonbel {
 
 namespace {
 
-constexpr int kMaxLinkHops = 40;     // as the kernel allows before ELOOP
+constexpr int kMaxLinkHops = 40;         // as the kernel allows before ELOOP
 constexpr mode_t kNewFolderMode = 0755;  // less the umask; nobody else may write it
 
 std::string ownerReason(uid_t owner) {
@@ -69,14 +69,14 @@ bool readNamedAccounts(gid_t group, uid_t owner, GroupAccounts& accounts) {
   passwd user{}, *userFound = nullptr;
   ::group entry{}, *groupFound = nullptr;
   const std::size_t half = buffer.size() / 2;
-  if (::getpwuid_r(owner, &user, buffer.data(), half, &userFound) != 0 || !userFound)
-    return false;
+  if (::getpwuid_r(owner, &user, buffer.data(), half, &userFound) != 0 || !userFound) return false;
   if (::getgrgid_r(group, &entry, buffer.data() + half, half, &groupFound) != 0 || !groupFound)
     return false;
   accounts.ownerName = user.pw_name;
   accounts.ownerPrimaryGroup = user.pw_gid;
   accounts.groupName = entry.gr_name;
-  for (char** member = entry.gr_mem; *member; ++member) accounts.listedMembers.emplace_back(*member);
+  for (char** member = entry.gr_mem; *member; ++member)
+    accounts.listedMembers.emplace_back(*member);
   return true;
 }
 
@@ -134,9 +134,9 @@ FileFacts FactsOf(const struct stat& status) {
   FileKind kind = S_ISDIR(status.st_mode)   ? FileKind::Folder
                   : S_ISLNK(status.st_mode) ? FileKind::Link
                                             : FileKind::File;
-  bool ownGroup = (status.st_mode & S_IWGRP) && !S_ISLNK(status.st_mode) &&
-                  GroupOfOwnerAlone(SystemGroupAccounts(status.st_gid, status.st_uid),
-                                    status.st_uid);
+  bool ownGroup =
+      (status.st_mode & S_IWGRP) && !S_ISLNK(status.st_mode) &&
+      GroupOfOwnerAlone(SystemGroupAccounts(status.st_gid, status.st_uid), status.st_uid);
   return {kind, status.st_uid, static_cast<mode_t>(status.st_mode & 07777), ownGroup};
 }
 

@@ -84,42 +84,45 @@ std::optional<CallerRule> CallersList::decide(const CallerId& caller) const {
   return std::nullopt;
 }
 
+// One line without its comment into `line`; the problem with it, or none. An empty `who` is a
+// blank line.
+std::optional<std::string> CallersList::parseLine(std::string_view rest, Line& line) {
+  std::string_view who = nextWord(rest);
+  std::string_view action = nextWord(rest);
+  const std::string word = lowered(who);
+  if (word == "private")
+    line.who = Who::Private;
+  else if (word == "out-of-area")
+    line.who = Who::OutOfArea;
+  else if (word == "unknown")
+    line.who = Who::Unknown;
+  else if ((line.digits = digitsOf(who)).empty())
+    return quoted(who) + " is no number, prefix*, private, out-of-area or unknown";
+  else
+    line.who = who.back() == '*' ? Who::Prefix : Who::Number;
+  std::optional<CallerAction> chosen = actionOf(action);
+  if (!chosen)
+    return (action.empty() ? "no action after " + quoted(who) : quoted(action) + " is no action") +
+           "; the actions are page, ignore and now";
+  line.rule = {*chosen, std::string(trimmed(rest))};
+  return std::nullopt;
+}
+
 CallersListRead ParseCallersList(std::string_view bytes) {
   CallersListRead read;
   std::size_t lineNumber = 0;
   for (std::size_t at = 0; at < bytes.size();) {
     std::size_t end = std::min(bytes.find('\n', at), bytes.size());
-    std::string_view rest = withoutComment(bytes.substr(at, end - at));
+    std::string_view text = withoutComment(bytes.substr(at, end - at));
     at = end + 1;
     ++lineNumber;
-    const std::string where = std::string(kFileName) + " line " + std::to_string(lineNumber) + ": ";
-    std::string_view who = nextWord(rest);
-    if (who.empty()) continue;
-    std::string_view action = nextWord(rest);
+    if (trimmed(text).empty()) continue;
     CallersList::Line line;
-    const std::string word = lowered(who);
-    if (word == "private")
-      line.who = CallersList::Who::Private;
-    else if (word == "out-of-area")
-      line.who = CallersList::Who::OutOfArea;
-    else if (word == "unknown")
-      line.who = CallersList::Who::Unknown;
-    else if ((line.digits = digitsOf(who)).empty()) {
-      read.problems.push_back(where + quoted(who) +
-                              " is no number, prefix*, private, out-of-area or unknown");
-      continue;
-    } else if (who.back() == '*')
-      line.who = CallersList::Who::Prefix;
-    std::optional<CallerAction> chosen = actionOf(action);
-    if (!chosen) {
-      read.problems.push_back(where + (action.empty()
-                                           ? "no action after " + quoted(who)
-                                           : quoted(action) + " is no action") +
-                              "; the actions are page, ignore and now");
-      continue;
-    }
-    line.rule = {*chosen, std::string(trimmed(rest))};
-    read.list.lines_.push_back(std::move(line));
+    if (std::optional<std::string> problem = CallersList::parseLine(text, line))
+      read.problems.push_back(std::string(kFileName) + " line " + std::to_string(lineNumber) +
+                              ": " + *problem);
+    else
+      read.list.lines_.push_back(std::move(line));
   }
   return read;
 }
@@ -133,7 +136,8 @@ CallersListRead ReadCallersList(const ExePathParts& where) {
   if (!file.refusal.empty())
     read.problems.push_back(std::string(kFileName) + " refused (ignored): " + file.refusal);
   else
-    read.problems.push_back(FileInFolder(where, kFileName) + " cannot be read, or is no plain file");
+    read.problems.push_back(FileInFolder(where, kFileName) +
+                            " cannot be read, or is no plain file");
   return read;
 }
 

@@ -46,6 +46,7 @@ class CallersList {
     std::string digits;  // of a number or a prefix
     CallerRule rule;
   };
+  static std::optional<std::string> parseLine(std::string_view text, Line& line);
   bool matches(const Line& line, const CallerId& caller) const;
 
   std::vector<Line> lines_;

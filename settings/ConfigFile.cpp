@@ -22,8 +22,7 @@ void decodeFrom(const SettingsFolder& folder, SettingsRecord& record) {
 // The folder, made when missing, and ZONBEL.CFG in it, both passed by the trust rule.
 SettingsFolder writableFolder(const ExePathParts& exePath) {
   SettingsFolder folder(exePath, true);  // a settings folder of its own comes with the first save
-  if (std::string refused = ConfigRefusalIn(folder); !refused.empty())
-    throw ProgramError(refused);
+  if (std::string refused = ConfigRefusalIn(folder); !refused.empty()) throw ProgramError(refused);
   if (!folder.reached()) throw ProgramError("Cannot create file " + ConfigFilePath(exePath));
   return folder;
 }

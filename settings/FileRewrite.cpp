@@ -118,9 +118,9 @@ void rewriteInPlace(const Target& target, const std::uint8_t* data, std::size_t 
 void rewriteLinkedFile(const Target& target, const std::uint8_t* data, std::size_t size,
                        const WriteBytes& writeBytes) {
   if (target.exists && !S_ISREG(target.status.st_mode)) throw cannotCreate(target);
-  int fd = ::openat(target.folder, target.name.c_str(),
-                    O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                    kNewFileMode);
+  int fd =
+      ::openat(target.folder, target.name.c_str(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
   if (fd < 0) throw cannotCreate(target);
   struct stat opened {};
   std::string distrust;
@@ -209,13 +209,13 @@ bool isTemporaryName(const std::string& entry, const std::string& prefix) {
 bool removeUnheld(int folder, const char* entry, std::size_t maxSize) {
   int fd = ::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat opened {}, named {};
+  struct stat opened {
+  }, named{};
   bool removed =
       ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
       static_cast<std::size_t>(opened.st_size) <= maxSize && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      ::fstatat(folder, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      named.st_ino == opened.st_ino && named.st_dev == opened.st_dev &&
-      ::unlinkat(folder, entry, 0) == 0;
+      ::fstatat(folder, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+      named.st_dev == opened.st_dev && ::unlinkat(folder, entry, 0) == 0;
   ::close(fd);
   return removed;
 }

@@ -13,8 +13,8 @@ namespace zonbel {
 
 // A file of the folder as it was read: its bytes, or why there are none.
 struct FolderFileRead {
-  bool there = false;   // something stands at the name (a refused file or link included)
-  bool read = false;    // a trusted plain file was read into `bytes`
+  bool there = false;  // something stands at the name (a refused file or link included)
+  bool read = false;   // a trusted plain file was read into `bytes`
   std::string bytes;
   std::string refusal;  // "<path> <reason>" when the folder, a link or the file is refused
 };

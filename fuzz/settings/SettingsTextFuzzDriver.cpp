@@ -13,8 +13,8 @@ namespace zonbel {
 namespace {
 
 std::vector<std::optional<std::string>> valuesOf(const ProgramIniSettings& ini) {
-  return {ini.modemInit, ini.onEvent,   ini.onEventTypes, ini.mqtt,   ini.mqttCa,
-          ini.mqttCert,  ini.mqttKey,   ini.mqttCommands, ini.history};
+  return {ini.modemInit, ini.onEvent, ini.onEventTypes, ini.mqtt,   ini.mqttCa,
+          ini.mqttCert,  ini.mqttKey, ini.mqttCommands, ini.history};
 }
 
 std::size_t linesIn(std::string_view text) {

@@ -76,7 +76,6 @@ TEST(FileTrust, RootOpensNoDeviceOfAnotherUser) {
     EXPECT_EQ(ForeignDevice(c.owner, c.user), c.foreign) << c.owner << " " << c.user;
 }
 
-
 // On the way down a sticky folder's write bits let nobody else touch what it holds; every
 // other fault counts as in the folder that holds the file.
 TEST(FileTrust, AStickyFolderIsPassedOnTheWayDownOnly) {
@@ -123,13 +122,15 @@ TEST(FileTrust, TheOwnersOwnGroupHasNobodyElseByAnyAccount) {
     bool alone;
   } cases[] = {
       {"the owner's group, held by the owner's process", [](GroupAccounts&) {}, true},
-      {"the owner listed as its member", [](GroupAccounts& a) { a.listedMembers = {"ann"}; },
-       true},
-      {"another listed member", [](GroupAccounts& a) { a.listedMembers = {"ann", "bob"}; }, false},
+      {"the owner listed as its member", [](GroupAccounts& a) { a.listedMembers = {"ann"}; }, true},
+      {"another listed member",
+       [](GroupAccounts& a) {
+         a.listedMembers = {"ann", "bob"};
+       },
+       false},
       {"another account's primary group",
        [](GroupAccounts& a) { a.primaryGroupOf.push_back(kOther); }, false},
-      {"held by another user's process",
-       [](GroupAccounts& a) { a.processUser = kOther; }, false},
+      {"held by another user's process", [](GroupAccounts& a) { a.processUser = kOther; }, false},
       {"held by root's process", [](GroupAccounts& a) { a.processUser = kRoot; }, false},
       {"not held by another user's process",
        [](GroupAccounts& a) {
@@ -138,8 +139,7 @@ TEST(FileTrust, TheOwnersOwnGroupHasNobodyElseByAnyAccount) {
        },
        true},
       {"named otherwise", [](GroupAccounts& a) { a.groupName = "staff"; }, false},
-      {"not the owner's primary group", [](GroupAccounts& a) { a.ownerPrimaryGroup = 100; },
-       false},
+      {"not the owner's primary group", [](GroupAccounts& a) { a.ownerPrimaryGroup = 100; }, false},
       {"group 0", [](GroupAccounts& a) { a.group = a.ownerPrimaryGroup = 0; }, false},
       {"accounts not found", [](GroupAccounts& a) { a.known = false; }, false},
   };
@@ -281,13 +281,13 @@ TEST(FileTrustPath, EachFolderAndLinkFromTheTopDown) {
 // A folder made on the way is judged as any other, and only under a folder that passed.
 TEST(FileTrustPath, MissingFoldersAreMadeOnlyUnderTrustedOnes) {
   test::TempDir tempDir("zonbel-make");
-  JudgedPath made = JudgedPath::Walk((tempDir.path() / "a/b").string(),
-                                     JudgedPath::Ends::InFolder, true);
+  JudgedPath made =
+      JudgedPath::Walk((tempDir.path() / "a/b").string(), JudgedPath::Ends::InFolder, true);
   EXPECT_TRUE(made.reached()) << made.refusal();
   EXPECT_TRUE(fs::is_directory(tempDir.path() / "a/b"));
   ::chmod(tempDir.path().c_str(), 0777);
-  JudgedPath refused = JudgedPath::Walk((tempDir.path() / "c/d").string(),
-                                        JudgedPath::Ends::InFolder, true);
+  JudgedPath refused =
+      JudgedPath::Walk((tempDir.path() / "c/d").string(), JudgedPath::Ends::InFolder, true);
   ::chmod(tempDir.path().c_str(), 0700);
   EXPECT_EQ(refused.refusal(), tempDir.path().string() + " may be written by others");
   EXPECT_FALSE(fs::exists(tempDir.path() / "c"));
@@ -300,8 +300,8 @@ TEST(FileTrustPath, AFilesLinksLeadToTheFolderThatHoldsIt) {
   std::ofstream(tempDir.path() / "real" / "file") << "x";
   fs::create_symlink("real/file", tempDir.path() / "first");
   fs::create_symlink(tempDir.path() / "first", tempDir.path() / "second");
-  JudgedPath walk = JudgedPath::Walk((tempDir.path() / "second").string(),
-                                     JudgedPath::Ends::InFile);
+  JudgedPath walk =
+      JudgedPath::Walk((tempDir.path() / "second").string(), JudgedPath::Ends::InFile);
   ASSERT_TRUE(walk.reached()) << walk.refusal();
   EXPECT_TRUE(walk.throughLink());
   EXPECT_EQ(walk.shownPath(), (tempDir.path() / "real" / "file").string());

@@ -107,8 +107,9 @@ struct FlippedLink : ::testing::Test {
     OwnBy(link, NobodyUid());
   }
 
-  static constexpr const char* kSecret = "root's own secret, much longer than the 112 bytes of "
-                                         "ZONBEL.CFG so that a save through it would cut it short";
+  static constexpr const char* kSecret =
+      "root's own secret, much longer than the 112 bytes of "
+      "ZONBEL.CFG so that a save through it would cut it short";
   test::TempDir tempDir{"zonbel-race"};
   fs::path root = tempDir.path(), open = root / "open", rootSide = root / "root",
            theirSide = root / "theirs", secret = root / "secret", link = open / "cfg";

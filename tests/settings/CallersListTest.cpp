@@ -1,10 +1,10 @@
 // callers.conf: which line decides a call, and what a line that makes no sense does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 #include "settings/CallersList.h"
 #include "tests/support/TempDir.h"
@@ -45,7 +45,8 @@ TEST(CallersList, TheFirstLineThatMatchesDecides) {
     CallerId caller;
     std::optional<CallerRule> rule;
   } cases[] = {
-      {"a number as written", Number("5551230000"), CallerRule{CallerAction::Ignore, "Sales Robot"}},
+      {"a number as written", Number("5551230000"),
+       CallerRule{CallerAction::Ignore, "Sales Robot"}},
       {"its digits with punctuation", Number("555-123-0000"),
        CallerRule{CallerAction::Ignore, "Sales Robot"}},
       {"a number with a name sent", Number("5551230000", "ACME"),
@@ -53,7 +54,8 @@ TEST(CallersList, TheFirstLineThatMatchesDecides) {
       {"a longer number is another", Number("55512300001"), std::nullopt},
       {"a prefix", Number("5559990000"), CallerRule{CallerAction::Now, "Mum"}},
       {"the prefix itself", Number("555999"), CallerRule{CallerAction::Now, "Mum"}},
-      {"the prefix shadows a later line", Number("5559991234"), CallerRule{CallerAction::Now, "Mum"}},
+      {"the prefix shadows a later line", Number("5559991234"),
+       CallerRule{CallerAction::Now, "Mum"}},
       {"a number written with brackets", Number("2125550100"), CallerRule{CallerAction::Page, ""}},
       {"private", Withheld(Withheld::Private, "Private"), CallerRule{CallerAction::Ignore, ""}},
       {"out of area, its word in capitals, its action too",
@@ -129,9 +131,8 @@ TEST(CallersList, IsReadFromTheSettingsFolderUnderTheTrustRule) {
   ::chmod(path.c_str(), 0666);
   CallersListRead refused = ReadCallersList(folder);
   EXPECT_TRUE(refused.list.empty());
-  EXPECT_EQ(refused.problems,
-            std::vector<std::string>{"callers.conf refused (ignored): " + path +
-                                     " may be written by others"});
+  EXPECT_EQ(refused.problems, std::vector<std::string>{"callers.conf refused (ignored): " + path +
+                                                       " may be written by others"});
 }
 
 }  // namespace

@@ -1,23 +1,22 @@
 // Reading and writing ZONBEL.CFG on disk: the old file survives every failure.
 #include <gtest/gtest.h>
-
-#include <algorithm>
-
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <functional>
-#include <random>
-#include <thread>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <thread>
 
 #include "components/Errors.h"
 #include "settings/ConfigCodec.h"

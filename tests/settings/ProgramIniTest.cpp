@@ -1,16 +1,16 @@
 // zonbel.ini: what it holds reaches the program, the command line wins, ZONBEL.CFG stays.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "settings/ConfigPath.h"
 #include "settings/ProgramIni.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {
@@ -76,15 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"BackToGeneral", "[Other]\nModemInit=ATZ\n[General]\nOnEvent=/bin/true\n",
                 std::nullopt, "/bin/true"},
         IniCase{"SpacesAndCrLf", "  ModemInit = AT+VCID=1 \r\n", "AT+VCID=1", std::nullopt},
-        IniCase{"Comments", "; ModemInit=ATZ\n# OnEvent=/bin/false\nModemInit=ATX ; why\n",
-                "ATX", std::nullopt},
+        IniCase{"Comments", "; ModemInit=ATZ\n# OnEvent=/bin/false\nModemInit=ATX ; why\n", "ATX",
+                std::nullopt},
         IniCase{"TheLastOfTwoCounts", "ModemInit=ATZ\nModemInit=ATX\n", "ATX", std::nullopt},
         // An indented line is a line of its own, not the continuation of the one before.
         IniCase{"IndentedLine", "ModemInit=ATZ\n  OnEvent=/bin/true\n", "ATZ", "/bin/true"},
         // A line too long to be read whole is ignored whole: no part of it is a line.
         IniCase{"TooLongALine",
-                "ModemInit=ATZ\nOnEvent=/" + std::string(190, 'a') + "\nOnEvent=/bin/evil\n",
-                "ATZ", "/bin/evil"},
+                "ModemInit=ATZ\nOnEvent=/" + std::string(190, 'a') + "\nOnEvent=/bin/evil\n", "ATZ",
+                "/bin/evil"},
         IniCase{"TheRestOfALongLineIsNoKey",
                 "OnEvent=/" + std::string(200, 'a') + "ModemInit=ATH\n", std::nullopt,
                 std::nullopt},

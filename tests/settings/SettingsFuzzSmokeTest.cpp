@@ -20,17 +20,15 @@ const std::string kInputs[] = {
 
 TEST(SettingsFuzzSmoke, ZonbelIniChecksHold) {
   for (const std::string& input : kInputs)
-    EXPECT_EQ(RunProgramIniInput(reinterpret_cast<const std::uint8_t*>(input.data()),
-                                 input.size()),
+    EXPECT_EQ(RunProgramIniInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
               "")
         << input;
 }
 
 TEST(SettingsFuzzSmoke, CallersConfChecksHold) {
   for (const std::string& input : kInputs)
-    EXPECT_EQ(RunCallersListInput(reinterpret_cast<const std::uint8_t*>(input.data()),
-                                  input.size()),
-              "")
+    EXPECT_EQ(
+        RunCallersListInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), "")
         << input;
 }
 
