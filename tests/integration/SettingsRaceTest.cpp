@@ -91,8 +91,8 @@ struct FlippedLink : ::testing::Test {
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "the case is root on a path another user steers";
     ::chmod(root.c_str(), 0755);
-    for (const fs::path& folder : {open, rootSide / "s", theirSide / "s"})
-      fs::create_directories(folder);
+    for (const fs::path& made : {open, rootSide / "s", theirSide / "s"})
+      fs::create_directories(made);
     ::chmod(open.c_str(), 01777);
     std::ofstream(rootSide / "s" / "zonbel.ini") << "OnEvent=/usr/bin/true\n";
     std::ofstream(secret, std::ios::binary) << kSecret;
