@@ -64,6 +64,11 @@ void SaveConfig(const ExePathParts& exePath, const SettingsRecord& record,
 
 void UpdateConfig(const ExePathParts& exePath, const std::function<bool(SettingsRecord&)>& change,
                   const WriteBytes& writeBytes) {
+  if (const SettingsFolder existing(exePath); !existing.reached() && existing.refusal().empty()) {
+    // No folder yet: it is made only for a change that is to be written.
+    SettingsRecord trial = DefaultSettings();
+    if (!change(trial)) return;
+  }
   const SettingsFolder folder = writableFolder(exePath);
   Descriptor lock = LockConfig(folder.descriptor(), ConfigLockKind::Write);
   SettingsRecord record = DefaultSettings();

@@ -32,7 +32,9 @@ void SaveConfig(const ExePathParts& exePath, const SettingsRecord& record,
 // Reads, changes and writes the file under one lock, so that writers at the same time each
 // change it whole and none loses another's change: `change` gets what the file holds (on the
 // built-in values, as LoadConfig reads it) and returns whether to write the result. Fails as
-// SaveConfig does, before `change` is called when the file is refused.
+// SaveConfig does, before `change` is called when the file is refused. A missing folder is
+// made only when `change` writes: it is first asked on the built-in values, then again on what
+// the file holds once the folder is there.
 void UpdateConfig(const ExePathParts& exePath, const std::function<bool(SettingsRecord&)>& change,
                   const WriteBytes& writeBytes = {});
 

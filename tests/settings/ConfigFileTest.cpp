@@ -75,6 +75,30 @@ TEST_F(ConfigFileFixture, SavedFileIs112BytesAndReadsBackTheSame) {
   EXPECT_EQ(filesInDir(), 1u);
 }
 
+// A change reads what the file holds and writes only when it says so; one that writes nothing
+// makes no settings folder either.
+TEST_F(ConfigFileFixture, AnUpdateChangesWhatTheFileHoldsOrNothing) {
+  SaveConfig(exe, changed());
+  UpdateConfig(exe, [](SettingsRecord& record) {
+    record.CfgMinutes = 9;
+    return true;
+  });
+  SettingsRecord back = DefaultSettings();
+  LoadConfig(exe, back);
+  SettingsRecord expected = changed();
+  expected.CfgMinutes = 9;
+  EXPECT_EQ(back, expected);
+  UpdateConfig(exe, [](SettingsRecord& record) {
+    record.CfgMinutes = 1;
+    return false;
+  });
+  LoadConfig(exe, back);
+  EXPECT_EQ(back, expected);
+  const ExePathParts missing = SplitExePath((dir / "new" / "zonbel").string());
+  UpdateConfig(missing, [](SettingsRecord&) { return false; });
+  EXPECT_FALSE(fs::exists(dir / "new"));
+}
+
 TEST_F(ConfigFileFixture, MissingFileKeepsTheDefaults) {
   SettingsRecord record = DefaultSettings();
   LoadConfig(exe, record);
