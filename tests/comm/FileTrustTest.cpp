@@ -1,5 +1,6 @@
 // The trust rule on its own: whose files and devices the program may act on, and a path
 // judged from "/" down on real folders.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -148,6 +149,39 @@ TEST(FileTrust, TheOwnersOwnGroupHasNobodyElseByAnyAccount) {
     c.change(accounts);
     EXPECT_EQ(GroupOfOwnerAlone(accounts, kUser), c.alone) << c.what;
   }
+}
+
+// Whether `group` is `owner`'s alone, as a child running as `user` with `groups` as its
+// supplementary groups finds it on this machine's accounts: 1 alone, 0 not, 2 no such user.
+int AloneAsSeenBy(uid_t user, gid_t primary, std::vector<gid_t> groups, gid_t group, uid_t owner) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(primary) != 0 ||
+        ::setuid(user) != 0)
+      ::_exit(2);
+    ::_exit(GroupOfOwnerAlone(SystemGroupAccounts(group, owner), owner) ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A process of another user that holds the owner's group is a member that no account file
+// lists: the group's write bit then lets that user in.
+TEST(FileTrust, AnotherUsersProcessHoldingTheGroupIsAMember) {
+  const passwd* owner = ::getpwnam("daemon");
+  if (::geteuid() != 0 || !owner) GTEST_SKIP() << "needs root and daemon";
+  const gid_t group = owner->pw_gid;
+  const uid_t ownerUid = owner->pw_uid;
+  const passwd* other = ::getpwnam("nobody");  // the same buffer as daemon's: read first
+  if (!other) GTEST_SKIP() << "needs nobody";
+  const uid_t otherUid = other->pw_uid;
+  const gid_t otherGroup = other->pw_gid;
+  if (AloneAsSeenBy(ownerUid, group, {}, group, ownerUid) != 1)
+    GTEST_SKIP() << "daemon's group is not daemon's alone on this machine";
+  EXPECT_EQ(AloneAsSeenBy(otherUid, otherGroup, {}, group, ownerUid), 1);
+  EXPECT_EQ(AloneAsSeenBy(otherUid, otherGroup, {group}, group, ownerUid), 0);
+  EXPECT_EQ(AloneAsSeenBy(otherUid, group, {}, group, ownerUid), 0);
 }
 
 namespace fs = std::filesystem;
