@@ -161,26 +161,33 @@ SettingsCommandResult RunSettingsCommand(const ExePathParts& folder,
   SettingsCommandResult result;
   SettingsRecord record = DefaultSettings();
   const std::string path = ConfigFilePath(folder);
-  LoadConfig(folder, record);
-  for (const QString& assignment : assignments) {
-    if (std::optional<std::string> why = ApplySetting(assignment, record)) {
-      result.exitCode = kRefusedSettingExit;
-      result.error = *why;
-      return result;
-    }
-  }
   if (!assignments.empty()) {
+    // Read, changed and written under the settings folder's lock: runs at the same time each
+    // change the file whole.
     try {
-      SaveConfig(folder, record);
+      UpdateConfig(folder, [&](SettingsRecord& stored) {
+        for (const QString& assignment : assignments) {
+          if (std::optional<std::string> why = ApplySetting(assignment, stored)) {
+            result.exitCode = kRefusedSettingExit;
+            result.error = *why;
+            return false;
+          }
+        }
+        record = stored;
+        return true;
+      });
     } catch (const std::exception& failure) {
       result.exitCode = 1;
       result.error = failure.what();
-      return result;
     }
-  } else if (std::optional<std::string> why = SettingsFileProblem(folder)) {
-    // Refused or unreadable, the file gave nothing: what is shown is not what it holds.
-    result.error =
-        (FileThere(path) ? *why : "no " + path + " yet") + ": these are the built-in settings";
+    if (result.exitCode != 0) return result;
+  } else {
+    LoadConfig(folder, record);
+    if (std::optional<std::string> why = SettingsFileProblem(folder)) {
+      // Refused or unreadable, the file gave nothing: what is shown is not what it holds.
+      result.error =
+          (FileThere(path) ? *why : "no " + path + " yet") + ": these are the built-in settings";
+    }
   }
   result.out = SettingsLines(record);
   return result;

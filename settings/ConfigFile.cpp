@@ -1,62 +1,79 @@
 #include "ConfigFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "comm/FileTrust.h"
 #include "components/Errors.h"
 #include "settings/ConfigCodec.h"
+#include "settings/ConfigLock.h"
+#include "settings/SettingsFolder.h"
 #include "settings/SettingsTrust.h"
 
 namespace zonbel {
 
 namespace {
 
-// A plain file only: a FIFO would block the open until a writer came, a device could answer
-// anything. The type is looked at before the open and again on what was opened.
-int openPlainFile(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
-  // What was opened is judged again: the rule held for the path a moment ago.
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      !DistrustReason(FactsOf(status), ::geteuid()).empty()) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+constexpr const char* kConfigName = "ZONBEL.CFG";
+
+void decodeFrom(const SettingsFolder& folder, SettingsRecord& record) {
+  FolderFileRead file = folder.read(kConfigName, kConfigFileSize);
+  if (!file.read) return;
+  DecodeSettingsInto(record, reinterpret_cast<const std::uint8_t*>(file.bytes.data()),
+                     file.bytes.size());
+}
+
+// The folder, made when missing, and ZONBEL.CFG in it, both passed by the trust rule.
+SettingsFolder writableFolder(const ExePathParts& exePath) {
+  SettingsFolder folder(exePath, true);  // a settings folder of its own comes with the first save
+  if (std::string refused = ConfigRefusalIn(folder); !refused.empty()) throw ProgramError(refused);
+  if (!folder.reached()) throw ProgramError("Cannot create file " + ConfigFilePath(exePath));
+  return folder;
+}
+
+void writeTo(const SettingsFolder& folder, const SettingsRecord& record,
+             const WriteBytes& writeBytes) {
+  const std::string shown = ConfigFilePath(folder.where());
+  JudgedPath file = folder.file(kConfigName);
+  if (!file.refusal().empty()) throw ProgramError(ConfigRefusalIn(folder));
+  if (!file.reached()) throw ProgramError("Cannot create file " + shown);
+  const ConfigBytes bytes = EncodeSettings(record);
+  RemoveLeftoverTemporaries(folder.descriptor(), kConfigName, bytes.size());
+  RewriteFile(file.folder(), file.name(), file.throughLink(), bytes.data(), bytes.size(),
+              writeBytes, shown);
 }
 
 }  // namespace
 
+void LoadConfig(const SettingsFolder& folder, SettingsRecord& record) {
+  if (!folder.reached()) return;
+  Descriptor lock = LockConfig(folder.descriptor(), ConfigLockKind::Read);
+  decodeFrom(folder, record);
+}
+
 void LoadConfig(const ExePathParts& exePath, SettingsRecord& record) {
-  if (!ConfigFileRefusal(exePath).empty()) return;
-  int fd = openPlainFile(ConfigFilePath(exePath));
-  if (fd < 0) return;
-  ConfigBytes bytes{};
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  DecodeSettingsInto(record, bytes.data(), got);
+  LoadConfig(SettingsFolder(exePath), record);
 }
 
 void SaveConfig(const ExePathParts& exePath, const SettingsRecord& record,
                 const WriteBytes& writeBytes) {
-  const std::string path = ConfigFilePath(exePath);
-  MakeConfigFolder(exePath);  // a settings folder of its own comes into being at the first save
-  if (std::string refused = ConfigFileRefusal(exePath); !refused.empty())
-    throw ProgramError(refused);
-  const ConfigBytes bytes = EncodeSettings(record);
-  RewriteFile(path, bytes.data(), bytes.size(), writeBytes, path);
+  UpdateConfig(
+      exePath,
+      [&record](SettingsRecord& stored) {
+        stored = record;
+        return true;
+      },
+      writeBytes);
+}
+
+void UpdateConfig(const ExePathParts& exePath, const std::function<bool(SettingsRecord&)>& change,
+                  const WriteBytes& writeBytes) {
+  if (const SettingsFolder existing(exePath); !existing.reached() && existing.refusal().empty()) {
+    // No folder yet: it is made only for a change that is to be written.
+    SettingsRecord trial = DefaultSettings();
+    if (!change(trial)) return;
+  }
+  const SettingsFolder folder = writableFolder(exePath);
+  Descriptor lock = LockConfig(folder.descriptor(), ConfigLockKind::Write);
+  SettingsRecord record = DefaultSettings();
+  decodeFrom(folder, record);
+  if (change(record)) writeTo(folder, record, writeBytes);
 }
 
 }  // namespace zonbel

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "comm/FileTrust.h"
+
 namespace zonbel {
 
 namespace {
 constexpr const char* kConfigFileName = "ZONBEL.CFG";
-constexpr mode_t kNewFolderMode = 0755;
 
 bool hasDriveLetter(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' &&
@@ -104,12 +105,10 @@ ExePathParts ChooseConfigFolder(const std::string& exeName, const std::string& c
 void MakeConfigFolder(const ExePathParts& folder) {
   std::string path = folder.drive + folder.directory;
   if (path.empty()) return;
-  // Each missing folder on the way is made writable by its owner alone (less the umask), so
-  // that the trust rule accepts it at the next start whatever the umask lets the group do.
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    ::mkdir(path.substr(0, slash).c_str(), kNewFolderMode);
-    if (slash == std::string::npos) break;
-  }
+  // Each missing folder on the way is made under one the trust rule passed, writable by its
+  // owner alone (less the umask), so that the rule accepts it at the next start whatever the
+  // umask lets the group do.
+  JudgedPath::Walk(path, JudgedPath::Ends::InFolder, true);
 }
 
 }  // namespace zonbel

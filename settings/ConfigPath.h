@@ -44,8 +44,9 @@ ConfigFolderProbe SystemConfigFolderProbe();
 ExePathParts ChooseConfigFolder(const std::string& exeName, const std::string& configDir,
                                 const ConfigFolderProbe& probe);
 
-// Makes the folder of ZONBEL.CFG, and those above it, where they are missing. Failing is
-// left to the save that follows, which then reports the file it could not create.
+// Makes the folder of ZONBEL.CFG, and those above it, where they are missing, each only under
+// a folder the trust rule passes (as a save does). Failing is left to the save that follows,
+// which then reports the file it could not create.
 void MakeConfigFolder(const ExePathParts& folder);
 
 }  // namespace zonbel

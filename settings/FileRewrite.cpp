@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 
 #include "comm/FileTrust.h"
 #include "components/Errors.h"
-#include "components/TextHelpers.h"
 
 namespace zonbel {
 
@@ -22,7 +22,8 @@ constexpr int kTemporaryTries = 100;          // names already taken before givi
 constexpr mode_t kNewFileMode = 0644;         // less the umask; nobody else may write it
 
 struct Target {
-  std::string path;
+  int folder = -1;
+  std::string name;
   std::string shown;
   bool exists = false;
   struct stat status {};
@@ -36,13 +37,8 @@ ProgramError cannotWrite(const Target& target, int reason) {
   return ProgramError("Cannot write file " + target.shown + ": " + std::strerror(reason));
 }
 
-std::string nameOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // ".NAME.tmp-": no copy a user makes of NAME starts so.
-std::string temporaryPrefix(const std::string& path) { return "." + nameOf(path) + ".tmp-"; }
+std::string temporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
 
 // Root passes every permission check, but a read-only file must refuse everyone, as it would
 // elsewhere; so the file's own write bits count too.
@@ -53,7 +49,7 @@ bool hasWriteBits(const struct stat& status) {
 bool mayWrite(const Target& target) {
   if (!target.exists) return true;
   if (!S_ISREG(target.status.st_mode) || !hasWriteBits(target.status)) return false;
-  return ::access(target.path.c_str(), W_OK) == 0;
+  return ::faccessat(target.folder, target.name.c_str(), W_OK, 0) == 0;
 }
 
 void writeAll(int fd, const std::uint8_t* data, std::size_t size, const WriteBytes& writeBytes,
@@ -67,8 +63,8 @@ void writeAll(int fd, const std::uint8_t* data, std::size_t size, const WriteByt
   }
 }
 
-void syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+void syncFolder(int folder) {
+  int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the file itself is safe; the folder entry follows at the next sync
   ::fsync(fd);
   ::close(fd);
@@ -105,7 +101,8 @@ void writeWhole(int fd, const std::uint8_t* data, std::size_t size, const WriteB
 
 void rewriteInPlace(const Target& target, const std::uint8_t* data, std::size_t size,
                     const WriteBytes& writeBytes) {
-  int fd = ::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::openat(target.folder, target.name.c_str(),
+                    O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw cannotCreate(target);
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
@@ -115,16 +112,15 @@ void rewriteInPlace(const Target& target, const std::uint8_t* data, std::size_t 
   writeWhole(fd, data, size, writeBytes, target);
 }
 
-// A symlinked file is opened once, through the link, and what was opened is judged and
-// written: no second look-up of the path can lead the write elsewhere. It is rewritten in
-// place, since a temporary file would have to be made in the folder the link leads to.
-void rewriteThroughLink(const Target& target, const std::uint8_t* data, std::size_t size,
-                        const WriteBytes& writeBytes) {
-  struct stat status {};
-  bool exists = ::stat(target.path.c_str(), &status) == 0;
-  if (exists ? !S_ISREG(status.st_mode) : errno != ENOENT) throw cannotCreate(target);
-  int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                  kNewFileMode);
+// The file a link led to is opened once, where the judged walk of the link ended, and what
+// was opened is judged and written. It is rewritten in place, since a temporary file would
+// have to be made in the folder the link leads to.
+void rewriteLinkedFile(const Target& target, const std::uint8_t* data, std::size_t size,
+                       const WriteBytes& writeBytes) {
+  if (target.exists && !S_ISREG(target.status.st_mode)) throw cannotCreate(target);
+  int fd =
+      ::openat(target.folder, target.name.c_str(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
   if (fd < 0) throw cannotCreate(target);
   struct stat opened {};
   std::string distrust;
@@ -144,15 +140,20 @@ char randomLetter(std::mt19937& random) {
 }
 
 // A new temporary file beside `target`, made with the mode a new file gets (the umask
-// applies), never through a link; -1 with errno when the folder takes none.
+// applies), never through a link, and locked at once so that no other writer's clean-up takes
+// it away; -1 with errno when the folder takes none.
 int makeTemporary(const Target& target, std::string& name) {
   static std::mt19937 random{std::random_device{}()};
   for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
-    name = FolderOf(target.path) + "/" + temporaryPrefix(target.path);
+    name = temporaryPrefix(target.name);
     for (std::size_t i = 0; i < kTemporaryLetters; ++i) name += randomLetter(random);
-    int fd =
-        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    int fd = ::openat(target.folder, name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);  // nobody else can know the new file yet
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
 }
@@ -167,25 +168,29 @@ bool replaceByRename(const Target& target, const std::uint8_t* data, std::size_t
     if (target.exists) return false;  // a folder that takes no new file
     throw cannotCreate(target);
   }
+  auto removeTemporary = [&] { ::unlinkat(target.folder, temporary.c_str(), 0); };
   try {
     if (!takeIdentity(fd, target)) {
+      removeTemporary();
       ::close(fd);
-      ::unlink(temporary.c_str());
       return false;
     }
     writeAll(fd, data, size, writeBytes, target);
     if (::fsync(fd) != 0) throw cannotWrite(target, errno);
   } catch (...) {
+    removeTemporary();
     ::close(fd);
-    ::unlink(temporary.c_str());
     throw;
   }
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), target.path.c_str()) != 0) {
+  // Renamed while still open and locked: a clean-up never sees it unlocked under its name.
+  if (::renameat(target.folder, temporary.c_str(), target.folder, target.name.c_str()) != 0) {
     int reason = errno;
-    ::unlink(temporary.c_str());
+    removeTemporary();
+    ::close(fd);
     throw cannotWrite(target, reason);
   }
-  syncFolder(FolderOf(target.path));
+  if (::close(fd) != 0) throw cannotWrite(target, errno);
+  syncFolder(target.folder);
   return true;
 }
 
@@ -199,41 +204,57 @@ bool isTemporaryName(const std::string& entry, const std::string& prefix) {
   return true;
 }
 
-}  // namespace
-
-int RemoveLeftoverTemporaries(const std::string& path, std::size_t maxSize) {
-  DIR* folder = ::opendir(FolderOf(path).c_str());
-  if (!folder) return 0;
-  const std::string prefix = temporaryPrefix(path);
-  int removed = 0;
-  while (const dirent* entry = ::readdir(folder)) {
-    if (!isTemporaryName(entry->d_name, prefix)) continue;
-    struct stat status {};
-    if (::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-        static_cast<std::size_t>(status.st_size) > maxSize)
-      continue;
-    if (::unlinkat(::dirfd(folder), entry->d_name, 0) == 0) ++removed;
-  }
-  ::closedir(folder);
+// A leftover at `entry` is removed only while this process holds its lock, and only when the
+// name still is the file that was locked.
+bool removeUnheld(int folder, const char* entry, std::size_t maxSize) {
+  int fd = ::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened {
+  }, named{};
+  bool removed =
+      ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+      static_cast<std::size_t>(opened.st_size) <= maxSize && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::fstatat(folder, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+      named.st_dev == opened.st_dev && ::unlinkat(folder, entry, 0) == 0;
+  ::close(fd);
   return removed;
 }
 
-void RewriteFile(const std::string& path, const std::uint8_t* data, std::size_t size,
-                 const WriteBytes& writeBytes, const std::string& shownPath) {
+}  // namespace
+
+int RemoveLeftoverTemporaries(int folder, const std::string& name, std::size_t maxSize) {
+  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return 0;
+  DIR* entries = ::fdopendir(listing);
+  if (!entries) {
+    ::close(listing);
+    return 0;
+  }
+  const std::string prefix = temporaryPrefix(name);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(entries))
+    if (isTemporaryName(entry->d_name, prefix) && removeUnheld(folder, entry->d_name, maxSize))
+      ++removed;
+  ::closedir(entries);
+  return removed;
+}
+
+void RewriteFile(int folder, const std::string& name, bool throughLink, const std::uint8_t* data,
+                 std::size_t size, const WriteBytes& writeBytes, const std::string& shownPath) {
   Target target;
+  target.folder = folder;
+  target.name = name;
   target.shown = shownPath;
-  target.path = path;
   const WriteBytes writer = writeBytes ? writeBytes : WriteBytes(::write);
-  target.exists = ::lstat(path.c_str(), &target.status) == 0;
+  target.exists = ::fstatat(folder, name.c_str(), &target.status, AT_SYMLINK_NOFOLLOW) == 0;
   if (!target.exists && errno != ENOENT) throw cannotCreate(target);
-  if (target.exists && S_ISLNK(target.status.st_mode)) {
-    RemoveLeftoverTemporaries(path, size);
-    rewriteThroughLink(target, data, size, writer);
+  // A link that came to stand at the name since its folder was walked is not followed.
+  if (target.exists && S_ISLNK(target.status.st_mode)) throw cannotCreate(target);
+  if (throughLink) {
+    rewriteLinkedFile(target, data, size, writer);
     return;
   }
   if (!mayWrite(target)) throw cannotCreate(target);
-  RemoveLeftoverTemporaries(path, size);
   if (!replaceByRename(target, data, size, writer)) rewriteInPlace(target, data, size, writer);
 }
 

@@ -302,15 +302,16 @@ TEST_F(ServiceProcessTest, AStopSignalEndsTheProgramWhileItsOutputIsStuck) {
   ::close(ends[1]);
 }
 
-// A zonbel.ini that is a FIFO holds the start-up in an open() that Qt makes again after any
-// signal: the first SIGTERM still ends the program, within the stop's grace time.
+// A zonbel.ini that is a FIFO once held the start-up in an open() that waited for a writer;
+// it is opened without waiting and not read now, so the start-up goes on and the first SIGTERM
+// ends the program as a stop does at any other time.
 TEST_F(ServiceProcessTest, AStopSignalEndsTheProgramWhereACallWaitsOnRegardless) {
   writeSettings(1);
   ASSERT_EQ(::mkfifo((folder / "zonbel.ini").c_str(), 0600), 0);
   ProgramProcess program(loop, service(), environment(), ZONBELD_PROGRAM);
   ASSERT_TRUE(WaitForState(loop, [&] { return CatchesSigterm(program.pid()); }));
   ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
-  EXPECT_EQ(program.finish(), -1) << "not ended by the stop signal";
+  EXPECT_EQ(program.finish(), 0) << "not ended by the stop signal";
 }
 
 }  // namespace

@@ -1,21 +1,22 @@
 // Reading and writing ZONBEL.CFG on disk: the old file survives every failure.
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <functional>
-#include <random>
-#include <thread>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <thread>
 
 #include "components/Errors.h"
 #include "settings/ConfigCodec.h"
@@ -48,8 +49,12 @@ struct ConfigFileFixture : ::testing::Test {
   void write(const std::string& bytes) const {
     std::ofstream(config(), std::ios::binary) << bytes;
   }
+  // The files of the folder besides the writers' lock file, which the first save leaves.
   std::size_t filesInDir() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+    return static_cast<std::size_t>(
+        std::count_if(fs::directory_iterator(dir), {}, [](const fs::directory_entry& entry) {
+          return entry.path().filename() != ".ZONBEL.CFG.lock";
+        }));
   }
   SettingsRecord changed() const {
     SettingsRecord record = DefaultSettings();
@@ -68,6 +73,30 @@ TEST_F(ConfigFileFixture, SavedFileIs112BytesAndReadsBackTheSame) {
   LoadConfig(exe, back);
   EXPECT_EQ(back, record);
   EXPECT_EQ(filesInDir(), 1u);
+}
+
+// A change reads what the file holds and writes only when it says so; one that writes nothing
+// makes no settings folder either.
+TEST_F(ConfigFileFixture, AnUpdateChangesWhatTheFileHoldsOrNothing) {
+  SaveConfig(exe, changed());
+  UpdateConfig(exe, [](SettingsRecord& record) {
+    record.CfgMinutes = 9;
+    return true;
+  });
+  SettingsRecord back = DefaultSettings();
+  LoadConfig(exe, back);
+  SettingsRecord expected = changed();
+  expected.CfgMinutes = 9;
+  EXPECT_EQ(back, expected);
+  UpdateConfig(exe, [](SettingsRecord& record) {
+    record.CfgMinutes = 1;
+    return false;
+  });
+  LoadConfig(exe, back);
+  EXPECT_EQ(back, expected);
+  const ExePathParts missing = SplitExePath((dir / "new" / "zonbel").string());
+  UpdateConfig(missing, [](SettingsRecord&) { return false; });
+  EXPECT_FALSE(fs::exists(dir / "new"));
 }
 
 TEST_F(ConfigFileFixture, MissingFileKeepsTheDefaults) {

@@ -1,5 +1,7 @@
 // zonbel.ini: what it holds reaches the program, the command line wins, ZONBEL.CFG stays.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,8 +9,8 @@
 
 #include "settings/ConfigPath.h"
 #include "settings/ProgramIni.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {
@@ -44,7 +46,7 @@ TEST_F(ProgramIniTest, NoFileGivesNoSettings) {
 
 struct IniCase {
   const char* name;
-  const char* text;
+  std::string text;
   std::optional<std::string> modemInit;
   std::optional<std::string> onEvent;
 };
@@ -70,7 +72,27 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"QuotedWithSpaces", "OnEvent=\"/opt/my hooks/notify\"\n", std::nullopt,
                 "/opt/my hooks/notify"},
         IniCase{"Empty", "ModemInit=\n", "", std::nullopt},
-        IniCase{"OtherSectionsIgnored", "[Other]\nModemInit=ATZ\n", std::nullopt, std::nullopt}),
+        IniCase{"OtherSectionsIgnored", "[Other]\nModemInit=ATZ\n", std::nullopt, std::nullopt},
+        IniCase{"BackToGeneral", "[Other]\nModemInit=ATZ\n[General]\nOnEvent=/bin/true\n",
+                std::nullopt, "/bin/true"},
+        IniCase{"SpacesAndCrLf", "  ModemInit = AT+VCID=1 \r\n", "AT+VCID=1", std::nullopt},
+        IniCase{"Comments", "; ModemInit=ATZ\n# OnEvent=/bin/false\nModemInit=ATX ; why\n", "ATX",
+                std::nullopt},
+        IniCase{"TheLastOfTwoCounts", "ModemInit=ATZ\nModemInit=ATX\n", "ATX", std::nullopt},
+        // An indented line is a line of its own, not the continuation of the one before.
+        IniCase{"IndentedLine", "ModemInit=ATZ\n  OnEvent=/bin/true\n", "ATZ", "/bin/true"},
+        // A line too long to be read whole is ignored whole: no part of it is a line.
+        IniCase{"TooLongALine",
+                "ModemInit=ATZ\nOnEvent=/" + std::string(190, 'a') + "\nOnEvent=/bin/evil\n", "ATZ",
+                "/bin/evil"},
+        IniCase{"TheRestOfALongLineIsNoKey",
+                "OnEvent=/" + std::string(200, 'a') + "ModemInit=ATH\n", std::nullopt,
+                std::nullopt},
+        IniCase{"TheLongestWholeLine", "OnEvent=/" + std::string(189, 'a') + "\n", std::nullopt,
+                "/" + std::string(189, 'a')},
+        IniCase{"AZeroByteEndsNothing", std::string("ModemInit=A\0TZ\nOnEvent=/bin/true\n", 33),
+                std::nullopt, "/bin/true"},
+        IniCase{"KeysAreCaseSensitive", "modeminit=ATZ\n", std::nullopt, std::nullopt}),
     test::PrintedName());
 
 TEST_F(ProgramIniTest, TheNotificationKeysAreReadCommasAndAllAndAbsentOnesStayAbsent) {
@@ -82,6 +104,30 @@ TEST_F(ProgramIniTest, TheNotificationKeysAreReadCommasAndAllAndAbsentOnesStayAb
   ini = ReadProgramIni(parts_);
   EXPECT_EQ(ini.onEventTypes, std::nullopt);
   EXPECT_EQ(ini.mqtt, std::nullopt);
+}
+
+TEST_F(ProgramIniTest, TheNotificationsTlsCommandsAndHistoryKeysAreRead) {
+  write("zonbel.ini",
+        "[General]\nMqttCa=/etc/ssl/ca.pem\nMqttCert=/etc/zonbel/me.pem\n"
+        "MqttKey=/etc/zonbel/me.key\nMqttCommands=yes\nHistory=off\n");
+  ProgramIniSettings ini = ReadProgramIni(parts_);
+  EXPECT_EQ(ini.mqttCa, "/etc/ssl/ca.pem");
+  EXPECT_EQ(ini.mqttCert, "/etc/zonbel/me.pem");
+  EXPECT_EQ(ini.mqttKey, "/etc/zonbel/me.key");
+  EXPECT_EQ(ini.mqttCommands, "yes");
+  EXPECT_EQ(ini.history, "off");
+  EXPECT_EQ(ini.mqtt, std::nullopt);
+}
+
+// Whatever stands at zonbel.ini, start-up goes on: a FIFO is not waited on, a folder not read.
+TEST_F(ProgramIniTest, ANonPlainFileGivesNoSettingsWithoutBlocking) {
+  ASSERT_EQ(::mkfifo((folder_ / "zonbel.ini").c_str(), 0600), 0);
+  ::alarm(10);  // a blocking open ends the test rather than hanging it
+  EXPECT_EQ(ReadProgramIni(parts_).onEvent, std::nullopt);
+  ::alarm(0);
+  std::filesystem::remove(folder_ / "zonbel.ini");
+  std::filesystem::create_directory(folder_ / "zonbel.ini");
+  EXPECT_EQ(ReadProgramIni(parts_).onEvent, std::nullopt);
 }
 
 TEST_F(ProgramIniTest, ReadingLeavesBothFilesAsTheyWere) {
