@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadlessApplication.h"
-#include "app/HeadlessWatch.h"
 #include "app/Program.h"
 #include "bench/ui/BenchApplication.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
+#include "service/HeadlessApplication.h"
+#include "service/HeadlessWatch.h"
 #include "tests/support/ModemSimProcess.h"
 #include "tests/support/ProcessUsage.h"
 #include "tests/support/QtWait.h"

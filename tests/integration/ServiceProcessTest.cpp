@@ -189,7 +189,9 @@ TEST_F(ServiceProcessTest, SighupReadsChangedSettingsAndArmsWithThem) {
   ASSERT_TRUE(notify.got("RELOADING=1"));
   ASSERT_TRUE(notify.got("READY=1", 2)) << program.err();
   EXPECT_TRUE(program.errHas("zonbeld: settings read again from " + folder.string() + "/\n"));
-  EXPECT_EQ(sim.count("CMD", "AT"), 2);
+  EXPECT_TRUE(program.outHas("Settings Read Again\n"));
+  // The same port: it stays open and armed.
+  EXPECT_EQ(sim.count("CMD", "AT"), 1);
   sim.command("ring");
   ASSERT_TRUE(sim.waitForEvent("DIAL")) << program.out();
   EXPECT_TRUE(notify.got("STATUS= Dialing Pager"));

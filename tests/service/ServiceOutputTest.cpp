@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/JournalOutput.h"
-#include "app/RepeatedFailure.h"
-#include "app/SystemdNotify.h"
 #include "components/VirtualEventLoop.h"
+#include "service/JournalOutput.h"
+#include "service/RepeatedFailure.h"
+#include "service/SystemdNotify.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace zonbel::test {
