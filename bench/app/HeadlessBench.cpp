@@ -11,16 +11,16 @@
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "app/Program.h"
 #include "bench/support/Ratio.h"
-#include "calllog/LogLine.h"
 #include "bench/ui/BenchApplication.h"
+#include "calllog/LogLine.h"
 #include "comm/MemoryWire.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
@@ -156,8 +156,7 @@ void LogLineCost(zonbel::QtEventLoop& loop) {
   std::string composed;
   zonbel::bench::Paired uncapped, bare;
   for (int round = 0; round < kRounds; ++round) {
-    double headlessNs =
-        NsPerLine(kLines, [&](int) { headless.Form1.AddLogEntry("Dialed Pager"); });
+    double headlessNs = NsPerLine(kLines, [&](int) { headless.Form1.AddLogEntry("Dialed Pager"); });
     double desktopNs = NsPerLine(kLines, [&](int) { desktop.Form1.AddLogEntry("Dialed Pager"); });
     double dequeNs = NsPerLine(kLines, [&](int) {
       zonbel::ComposeLogLine(composed, timeText, "Dialed Pager");
