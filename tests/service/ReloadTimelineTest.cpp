@@ -232,6 +232,23 @@ const ReloadCase kReloads[] = {
      EXPECT_EQ(r.err(), "zonbeld: no " + r.configFile().string() + kKept);
      EXPECT_EQ(r.line.openings(), 1);
    }},
+  {"modem away",
+   [](ReloadRig& r) {
+     r.line.failOpenWith("ie_BadId - Specified comport doesn't exist");
+     r.line.pullPlug("gone");
+     r.loop.runFor(Millis(100));
+     ASSERT_EQ(r.status(), " Modem Lost On COM2");
+   },
+   [](ReloadRig& r) { SetText(r.settings.CfgNumber, "555-0199"); r.writeSettings(r.settings); },
+   [](ReloadRig& r) {
+     // The lost modem's own tries go on, every 5 s: not the OK's every 30 s.
+     EXPECT_EQ(r.countInLog("Settings Read Again"), 1);
+     r.line.failOpenWith("");
+     r.loop.runFor(Millis(5100));
+     EXPECT_EQ(r.countInLog("Modem Back On COM2"), 1);
+     EXPECT_EQ(r.status(), " Waiting For A Call");
+     EXPECT_EQ(r.err().find("Bummer"), std::string::npos) << r.err();
+   }},
   {"event program running",
    [](ReloadRig&) {},
    nullptr,
