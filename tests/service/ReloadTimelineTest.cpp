@@ -272,7 +272,7 @@ TEST_P(ReloadTimeline, KeepsWhatDidNotChange) {
   startRun();
   ASSERT_EQ(status(), " Waiting For A Call");
   const EventFeed* feed = &form().Events();
-  const EventProgram* program = form().Events().program();
+  const EventProgram* eventProgram = form().Events().program();
   const MqttLink* mqtt = form().Events().mqtt();
   std::rewind(errFile);
   if (c.before) c.before(*this);
@@ -289,7 +289,7 @@ TEST_P(ReloadTimeline, KeepsWhatDidNotChange) {
   c.holds(*this);
   EXPECT_EQ(countInLog("Zonbel Initiated"), 1);
   EXPECT_EQ(&form().Events(), feed);
-  EXPECT_EQ(form().Events().program(), program);
+  EXPECT_EQ(form().Events().program(), eventProgram);
   EXPECT_EQ(form().Events().mqtt(), mqtt);
 }
 
