@@ -87,7 +87,13 @@ StopSignals::~StopSignals() {
     ::close(pipe_[0]);
     ::close(pipe_[1]);
   }
-  if (reloadFd_ >= 0) ::close(reloadFd_);
+  if (reloadFd_ >= 0) {
+    // A SIGHUP that came during the end is taken here: unblocked, it would end the process.
+    signalfd_siginfo info{};
+    while (::read(reloadFd_, &info, sizeof info) > 0) {
+    }
+    ::close(reloadFd_);
+  }
   ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 

@@ -5,6 +5,7 @@
 // tells the service manager RELOADING=1 and READY=1 at once, whatever the watch is doing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -274,11 +275,12 @@ TEST_P(ReloadTimeline, KeepsWhatDidNotChange) {
   const EventFeed* feed = &form().Events();
   const EventProgram* eventProgram = form().Events().program();
   const MqttLink* mqtt = form().Events().mqtt();
-  std::rewind(errFile);
   if (c.before) c.before(*this);
   if (c.change) c.change(*this);
   // The error lines of this reload only.
-  std::freopen(nullptr, "w+", errFile);
+  std::fflush(errFile);
+  ASSERT_EQ(::ftruncate(fileno(errFile), 0), 0);
+  std::rewind(errFile);
   sighup();
   // Answered at once, in every phase.
   EXPECT_EQ(notes.size() >= 2 ? std::vector<std::string>(notes.begin(), notes.begin() + 1) : notes,
