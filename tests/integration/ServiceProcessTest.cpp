@@ -15,6 +15,7 @@
 #include "settings/ConfigFile.h"
 #include "tests/integration/ProgramProcess.h"
 #include "tests/support/ModemSimProcess.h"
+#include "tests/support/MqttBroker.h"
 #include "tests/support/TempDir.h"
 
 namespace zonbel::test {
@@ -305,6 +306,42 @@ TEST_F(ServiceProcessTest, ANotifySocketNobodyReadsHoldsUpNoPage) {
   EXPECT_TRUE(program.outHas("Dialed Pager\n"));
   EXPECT_EQ(program.endWith(SIGTERM), 0);
   ::close(manager);
+}
+
+// A reload with the broker connected keeps the link: the service never goes offline and
+// online again, and "started" is told once; the reload is an event of its own.
+TEST_F(ServiceProcessTest, ASighupKeepsTheBrokerLink) {
+  TempDir brokerDir;
+  MqttBroker broker(loop, brokerDir.path());
+  if (!broker.start()) GTEST_SKIP() << "no MQTT broker for this test: " << broker.why();
+  writeSettings(1);
+  std::ofstream(folder / "zonbel.ini") << "Mqtt=" << broker.url("h") << "\n";
+  ModemSimProcess sim(loop, folder / "COM2", {});
+  ASSERT_TRUE(sim.started());
+  MqttSubscriber subscriber(loop, broker.port(), "h/#");
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  ProgramProcess program(loop, service(), managed(), ZONBELD_PROGRAM);
+  ASSERT_TRUE(notify.got("READY=1")) << program.err();
+  auto events = [&] {
+    std::vector<std::string> ids;
+    for (const std::string& json : subscriber.payloads("h/event")) {
+      std::size_t at = json.find("\"event\": \"") + 10;
+      ids.push_back(json.substr(at, json.find('"', at) - at));
+    }
+    return ids;
+  };
+  ASSERT_TRUE(WaitFor(
+      loop, [&] { return !events().empty(); }, kDeadline))
+      << program.err();
+  ::kill(static_cast<pid_t>(program.pid()), SIGHUP);
+  ASSERT_TRUE(notify.got("READY=1", 2)) << program.err();
+  ASSERT_TRUE(WaitFor(
+      loop, [&] { return events().size() >= 2; }, kDeadline))
+      << program.err();
+  EXPECT_EQ(events(), (std::vector<std::string>{"started", "reloaded"}));
+  EXPECT_EQ(subscriber.payloads("h/availability"), (std::vector<std::string>{"online"}));
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
 }
 
 TEST_F(ServiceProcessTest, TheNotifySocketHearsReadyTheStatusLineAndTheWatchdog) {
