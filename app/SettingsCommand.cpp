@@ -5,11 +5,11 @@
 #include <QList>
 #include <exception>
 
-#include "app/NoSettings.h"
 #include "components/CodePage1252.h"
 #include "components/TextHelpers.h"
 #include "settings/ConfigFile.h"
 #include "settings/FillFields.h"
+#include "settings/WholeConfig.h"
 
 namespace zonbel {
 

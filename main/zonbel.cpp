@@ -10,12 +10,12 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineAnswer.h"
 #include "app/DisplayCheck.h"
-#include "app/HeadlessMain.h"
 #include "app/OptInOptions.h"
 #include "app/Program.h"
-#include "app/StopSignals.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
+#include "service/HeadlessMain.h"
+#include "service/StopSignals.h"
 #include "settings/ConfigPath.h"
 #include "ui/QtApplication.h"
 #include "ui/Windows.h"
@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
   const zonbel::CommandLine command =
       zonbel::ReadCommandLine(argc, argv, zonbel::ProgramKind::Desktop);
   if (auto answered = zonbel::AnswerCommandLine(argc, argv, command)) return *answered;
-  if (command.options.headless) return zonbel::RunHeadless(argc, argv, command.options);
+  if (command.options.headless) {
+    QCoreApplication qapp(argc, argv);  // Qt's core only: no display is ever opened
+    zonbel::QtEventLoop loop;
+    return zonbel::RunHeadless(loop, command.options);
+  }
   return RunDesktop(argc, argv, command.options);
 }

@@ -31,6 +31,7 @@ constexpr KindText kKinds[] = {
     {"init-unanswered", "Modem Init Unanswered", false},
     {"event-program-trouble", "Event Program ", true},
     {"mqtt-trouble", "MQTT ", true},
+    {"reloaded", "Settings Read Again", false},
 };
 
 bool Matches(const KindText& kind, std::string_view message) {

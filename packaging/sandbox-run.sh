@@ -7,7 +7,9 @@
 # serial device, in group dialout) and the output in files. The settings are in /etc/zonbel
 # as the package leaves them. It goes through one ring-to-page cycle with an event program,
 # stops the service (the modem is told to abandon the dial, the lock file goes, /etc/zonbel
-# is still root's), then starts it with the network drop-in.
+# is still root's), then starts it with the network drop-in and reloads it twice: once to read
+# a countdown of 5 minutes, once while that countdown runs (the reload returns at once; the
+# call under way keeps the settings it began with).
 # Needs root with CAP_SYS_ADMIN, unshare and socat.
 # Usage: packaging/sandbox-run.sh [BUILD_FOLDER]
 set -euo pipefail
@@ -34,9 +36,8 @@ wait_for() {
 cp "$BUILD/zonbeld" "$BUILD/modemsim" packaging/zonbeld.service.d/network.conf packaging/zonbel.ini \
   "$work/"
 sed 's|@ZONBEL_DAEMON@|/usr/sbin/zonbeld|' packaging/zonbeld.service.in >"$work/zonbeld.service"
-# A program without readiness notification would keep a Type=notify start waiting.
+# The program writes its readiness to the notify socket itself.
 type=notify
-ldd "$BUILD/zonbeld" | grep -q libsystemd || type=exec
 cat >"$work/inner.sh" <<INNER
 #!/bin/bash
 set -e
@@ -109,5 +110,19 @@ inside cp /run/test/network.conf /run/systemd/system/zonbeld.service.d/
 inside systemctl daemon-reload
 inside systemctl start zonbeld
 [ "$(inside systemctl show -P ActiveState zonbeld)" = active ] || fail "no start with network.conf"
+# 5 minutes to wait (the fourth number of ZONBEL.CFG, at byte 61).
+inside sh -c "printf '\\005' | dd of=/etc/zonbel/ZONBEL.CFG bs=1 seek=61 conv=notrunc status=none"
+inside timeout 10 systemctl reload zonbeld || fail "the reload failed"
+wait_for 'Settings Read Again' /run/zonbeld.out
+inside sh -c 'echo ring | socat - UNIX-CONNECT:/run/sim.sock' >/dev/null
+for _ in $(seq 300); do
+  inside systemctl show -P StatusText zonbeld | grep -q 'Dialout To Pager In' && break
+  sleep 0.1
+done
+inside systemctl show -P StatusText zonbeld | grep -q 'Dialout To Pager In' || fail "no countdown"
+started=$(date +%s)
+inside timeout 10 systemctl reload zonbeld || fail "a reload during the countdown failed"
+[ $(($(date +%s) - started)) -le 3 ] || fail "a reload during the countdown took $(($(date +%s) - started)) s"
+[ "$(inside systemctl show -P ActiveState zonbeld)" = active ] || fail "not active after the reload"
 inside systemctl stop zonbeld
 echo "sandbox run: passed"

@@ -2,7 +2,9 @@
 // armed (the modem's OK to "AT" taken), the resident memory then, and the wake-ups per hour
 // while it watches a silent line. Each start is a child process running what the program's
 // own main runs in that mode, with OK pressed at once in the windows; the modem is the
-// simulator on a pseudo-terminal. Prints figures; it is no test.
+// simulator on a pseudo-terminal. Then the cost of a call-log line once the headless log is
+// full (its last 1,000 lines kept), beside the same line made and kept in a bounded
+// std::deque. Prints figures; it is no test.
 //   app_headless_bench [idle-seconds]      (default 60; the wake-ups are counted over it)
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,15 +13,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
-#include "app/HeadlessApplication.h"
-#include "app/HeadlessWatch.h"
 #include "app/Program.h"
+#include "bench/support/Ratio.h"
 #include "bench/ui/BenchApplication.h"
+#include "calllog/LogLine.h"
+#include "comm/MemoryWire.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
+#include "components/TextHelpers.h"
+#include "service/HeadlessApplication.h"
+#include "service/HeadlessWatch.h"
 #include "tests/support/ModemSimProcess.h"
 #include "tests/support/ProcessUsage.h"
 #include "tests/support/QtWait.h"
@@ -119,10 +126,58 @@ bool Run(const char* self, const char* mode, const std::string& folder, int idle
                      &figures.wakeupsPerHour) == 3;
 }
 
+// Nanoseconds per line of `lines` lines added by `add`.
+template <class Add>
+double NsPerLine(int lines, Add add) {
+  const auto start = Clock::now();
+  for (int i = 0; i < lines; ++i) add(i);
+  const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+  return static_cast<double>(spent.count()) / lines;
+}
+
+// The headless program's log once full: each line through AddLogEntry (the call log, the
+// event feed, the headless log and its output, to nowhere here) beside the same line in the
+// desktop's log, which keeps every line and so pays for no cap; and beside the bare line made
+// and kept in a bounded deque, the cap's floor.
+void LogLineCost(zonbel::QtEventLoop& loop) {
+  constexpr int kLines = 20000, kRounds = 9;
+  zonbel::HeadlessApplication application(loop, "/opt/zonbel/zonbeld", nullptr);
+  zonbel::MemoryWire line(loop);
+  zonbel::ProgramWide programWide;
+  const zonbel::test::TempDir folder{"zonbel-bench-log"};
+  const zonbel::ExePathParts parts = Folder(folder.path().string().c_str());
+  zonbel::Program headless({loop, application, line, programWide, parts});
+  zonbel::Program desktop({loop, application, line, programWide, parts});
+  zonbel::HeadlessWatch watch(loop, headless.Form1, [](std::string_view) {});
+  for (std::size_t i = 0; i < zonbel::HeadlessWatch::kLogLinesKept; ++i)
+    headless.Form1.AddLogEntry("fill");
+  const std::string timeText = zonbel::TimeText(loop.localTime());
+  std::deque<std::string> kept(zonbel::HeadlessWatch::kLogLinesKept);
+  std::string composed;
+  zonbel::bench::Paired uncapped, bare;
+  for (int round = 0; round < kRounds; ++round) {
+    double headlessNs = NsPerLine(kLines, [&](int) { headless.Form1.AddLogEntry("Dialed Pager"); });
+    double desktopNs = NsPerLine(kLines, [&](int) { desktop.Form1.AddLogEntry("Dialed Pager"); });
+    double dequeNs = NsPerLine(kLines, [&](int) {
+      zonbel::ComposeLogLine(composed, timeText, "Dialed Pager");
+      kept.pop_front();
+      kept.push_back(composed);
+    });
+    uncapped.add(headlessNs, desktopNs);
+    bare.add(headlessNs, dequeNs);
+  }
+  zonbel::bench::PrintPaired("log line, headless log full / desktop log", uncapped, "ns", 1.5);
+  const std::vector<double> ratios = bare.ratios();
+  std::printf("%-46s program %8.3f ns  anchor %8.3f ns  ratio %5.2fx (the cap's floor)\n",
+              "log line, headless log full / bare deque", zonbel::bench::Median(bare.program),
+              zonbel::bench::Median(bare.anchor), zonbel::bench::Median(ratios));
+}
+
 int Compare(const char* self, int idleSeconds) {
   zonbel::QtEventLoop loop;
   const zonbel::test::TempDir tempDir{"zonbel-bench"};
   const std::string folder = tempDir.path().string();
+  LogLineCost(loop);
   int result = 0;
   {
     zonbel::test::ModemSimProcess sim(loop, folder + "/COM2", {});

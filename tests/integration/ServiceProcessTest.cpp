@@ -15,6 +15,7 @@
 #include "settings/ConfigFile.h"
 #include "tests/integration/ProgramProcess.h"
 #include "tests/support/ModemSimProcess.h"
+#include "tests/support/MqttBroker.h"
 #include "tests/support/TempDir.h"
 
 namespace zonbel::test {
@@ -75,10 +76,10 @@ std::string FileText(const std::filesystem::path& path) {
 
 class ServiceProcessTest : public ::testing::Test {
  protected:
-  void writeSettings(int rings) {
+  void writeSettings(int rings, int minutes = 0) {
     SettingsRecord record = DefaultSettings();
     record.CfgRings = rings;
-    record.CfgMinutes = 0;
+    record.CfgMinutes = minutes;
     record.CfgSeconds = 1;
     SaveConfig(SplitExePath((folder / "x").string()), record);
   }
@@ -146,6 +147,26 @@ TEST_F(ServiceProcessTest, WithoutSettingsNothingIsWatchedAndTheExitCodeIs78) {
   EXPECT_EQ(watching.endWith(SIGTERM), 0);
 }
 
+// An emptied or cut-off ZONBEL.CFG would give the built-in pager number: at the start it
+// counts as none.
+TEST_F(ServiceProcessTest, AnEmptyOrShortSettingsFileAtTheStartIsNoSettings) {
+  ModemSimProcess sim(loop, folder / "COM2", {});
+  ASSERT_TRUE(sim.started());
+  const std::string file = folder.string() + "/ZONBEL.CFG";
+  for (int size : {0, 111}) {
+    SCOPED_TRACE(size);
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << std::string(static_cast<std::size_t>(size), '7');
+    ProgramProcess program(loop, service(), environment(), ZONBELD_PROGRAM);
+    EXPECT_EQ(program.finish(), 78);
+    const std::string why =
+        size == 0 ? file + " is empty" : file + " holds 111 bytes, not the 112 of its settings";
+    EXPECT_EQ(program.err().rfind("zonbeld: " + why + ", so the line is not watched; ", 0), 0u)
+        << program.err();
+  }
+  EXPECT_EQ(sim.count("CMD", "AT"), 0);
+}
+
 // A machine without a desktop needs no display library for it.
 TEST_F(ServiceProcessTest, TheWindowlessProgramLinksNoDisplayLibrary) {
   QProcess ldd;
@@ -189,7 +210,9 @@ TEST_F(ServiceProcessTest, SighupReadsChangedSettingsAndArmsWithThem) {
   ASSERT_TRUE(notify.got("RELOADING=1"));
   ASSERT_TRUE(notify.got("READY=1", 2)) << program.err();
   EXPECT_TRUE(program.errHas("zonbeld: settings read again from " + folder.string() + "/\n"));
-  EXPECT_EQ(sim.count("CMD", "AT"), 2);
+  EXPECT_TRUE(program.outHas("Settings Read Again\n"));
+  // The same port: it stays open and armed.
+  EXPECT_EQ(sim.count("CMD", "AT"), 1);
   sim.command("ring");
   ASSERT_TRUE(sim.waitForEvent("DIAL")) << program.out();
   EXPECT_TRUE(notify.got("STATUS= Dialing Pager"));
@@ -236,6 +259,88 @@ TEST_F(ServiceProcessTest, ADialUnderWayFinishesBeforeTheReload) {
   EXPECT_TRUE(program.errHas("settings read again"));
   EXPECT_EQ(sim.count("CANCEL", ""), 0);
   EXPECT_GE(sim.count("CMD", "AT"), 2);
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+}
+
+// systemd waits for READY=1 after RELOADING=1 and fails the reload after its time-out: the
+// answer comes at once, though the countdown under way holds the new settings back.
+TEST_F(ServiceProcessTest, ASighupDuringACountdownIsAnsweredWithinASecond) {
+  writeSettings(1, 5);
+  ModemSimProcess sim(loop, folder / "COM2", {"--dial", "ask"});
+  ASSERT_TRUE(sim.started());
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  ProgramProcess program(loop, service(), managed(), ZONBELD_PROGRAM);
+  ASSERT_TRUE(notify.got("READY=1")) << program.err();
+  sim.command("ring");
+  ASSERT_TRUE(notify.got("STATUS= Dialout To Pager In 05:00"));
+  ::kill(static_cast<pid_t>(program.pid()), SIGHUP);
+  EXPECT_TRUE(WaitFor(
+      loop, [&] { return notify.count("READY=1") >= 2; }, std::chrono::milliseconds(1000)));
+  EXPECT_EQ(notify.count("RELOADING=1"), 1);
+  EXPECT_EQ(notify.messages[notify.messages.size() - 3], "RELOADING=1");
+  EXPECT_EQ(notify.messages[notify.messages.size() - 2].rfind("MONOTONIC_USEC=", 0), 0u);
+  EXPECT_FALSE(program.errHas("settings read again")) << "not before the call is over";
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+}
+
+// A notify socket whose reader never reads (its queue full within a few messages) holds up
+// nothing: the beats and statuses that cannot go wait, and the page goes out.
+TEST_F(ServiceProcessTest, ANotifySocketNobodyReadsHoldsUpNoPage) {
+  writeSettings(1);
+  ModemSimProcess sim(loop, folder / "COM2", {"--dial", "ask"});
+  ASSERT_TRUE(sim.started());
+  int manager = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  int least = 1;
+  ::setsockopt(manager, SOL_SOCKET, SO_RCVBUF, &least, sizeof least);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  (folder / "notify").string().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(manager, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  QProcessEnvironment e = managed();
+  e.insert("WATCHDOG_USEC", "20000");  // a beat every 10 ms
+  ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM);
+  ASSERT_TRUE(sim.waitForEvent("CMD", "AT")) << program.err();
+  sim.command("ring");
+  EXPECT_TRUE(sim.waitForEvent("DIAL")) << program.err();
+  EXPECT_TRUE(program.outHas("Dialed Pager\n"));
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+  ::close(manager);
+}
+
+// A reload with the broker connected keeps the link: the service never goes offline and
+// online again, and "started" is told once; the reload is an event of its own.
+TEST_F(ServiceProcessTest, ASighupKeepsTheBrokerLink) {
+  TempDir brokerDir;
+  MqttBroker broker(loop, brokerDir.path());
+  if (!broker.start()) GTEST_SKIP() << "no MQTT broker for this test: " << broker.why();
+  writeSettings(1);
+  std::ofstream(folder / "zonbel.ini") << "Mqtt=" << broker.url("h") << "\n";
+  ModemSimProcess sim(loop, folder / "COM2", {});
+  ASSERT_TRUE(sim.started());
+  MqttSubscriber subscriber(loop, broker.port(), "h/#");
+  FakeNotifySocket notify(loop, folder / "notify");
+  ASSERT_TRUE(notify.bound());
+  ProgramProcess program(loop, service(), managed(), ZONBELD_PROGRAM);
+  ASSERT_TRUE(notify.got("READY=1")) << program.err();
+  auto events = [&] {
+    std::vector<std::string> ids;
+    for (const std::string& json : subscriber.payloads("h/event")) {
+      std::size_t at = json.find("\"event\": \"") + 10;
+      ids.push_back(json.substr(at, json.find('"', at) - at));
+    }
+    return ids;
+  };
+  ASSERT_TRUE(WaitFor(
+      loop, [&] { return !events().empty(); }, kDeadline))
+      << program.err();
+  ::kill(static_cast<pid_t>(program.pid()), SIGHUP);
+  ASSERT_TRUE(notify.got("READY=1", 2)) << program.err();
+  ASSERT_TRUE(WaitFor(
+      loop, [&] { return events().size() >= 2; }, kDeadline))
+      << program.err();
+  EXPECT_EQ(events(), (std::vector<std::string>{"started", "reloaded"}));
+  EXPECT_EQ(subscriber.payloads("h/availability"), (std::vector<std::string>{"online"}));
   EXPECT_EQ(program.endWith(SIGTERM), 0);
 }
 

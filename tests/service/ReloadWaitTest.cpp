@@ -2,7 +2,7 @@
 // the virtual-time loop through each part of one (2 rings, 1 minute).
 #include <gtest/gtest.h>
 
-#include "app/HeadlessRun.h"
+#include "service/HeadlessRun.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace zonbel::test {

@@ -2,7 +2,9 @@
 // The headless program's lines on standard output and standard error. When a stream is the
 // journal (JOURNAL_STREAM names its device and inode), each line starts with its syslog
 // priority and a call-log line loses its time text, which the journal keeps itself; anywhere
-// else (a terminal, a file, a pipe) the lines are as they always were.
+// else (a terminal, a file, a pipe) the lines are as they always were. Every line is one line:
+// a control character in it (from a modem, a device name, a file's contents) is replaced, so
+// that nothing from outside can start a journal entry of its own or forge a priority.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,6 +14,9 @@
 namespace zonbel {
 
 enum class Priority { Failure = 3, Warning = 4, Notice = 5, Info = 6 };
+
+// `text` with each control character (line breaks, escapes, NUL, DEL) replaced by '?'.
+std::string PrintableLine(std::string_view text);
 
 // Whether `fd` is the stream that `journalStream` ("DEVICE:INODE", or null) names.
 bool IsJournalStream(int fd, const char* journalStream);

@@ -3,10 +3,10 @@
 // while the port cannot be opened.
 #include <gtest/gtest.h>
 
-#include "app/HeadlessApplication.h"
-#include "app/HeadlessWatch.h"
 #include "comm/ApdComPort.h"
 #include "components/Errors.h"
+#include "service/HeadlessApplication.h"
+#include "service/HeadlessWatch.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace zonbel::test {
@@ -68,24 +68,29 @@ TEST_F(Headless, WatchesAtOnceAndPrintsEveryLogLineAsTheLogHasIt) {
   EXPECT_FALSE(std::filesystem::exists(configFile()));
   ring();
   loop.runFor(Millis(3000));
-  ASSERT_EQ(out.size(), form().CallLog->Lines().Count());
-  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], form().CallLog->Lines()[i]);
+  const std::deque<std::string>& kept = watch->lines();
+  ASSERT_EQ(out.size(), kept.size());
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], kept[i]);
+  EXPECT_EQ(out.back(), form().CallLog->Lines()[form().CallLog->Lines().Count() - 1]);
   EXPECT_EQ(outMessages().front(), "Zonbel Initiated");
   EXPECT_EQ(outMessages().back(), "Dialed Pager");
 }
 
-// A flood of lines (a hostile modem's caller IDs) all goes out; the log keeps the last 1,000.
-// The desktop program, which shows the log, keeps all of it.
+// A flood of lines (a hostile modem's caller IDs) all goes out; the headless log keeps the
+// last 1,000, and the call log itself its newest line only. The desktop program, which shows
+// the log, keeps all of it.
 TEST_F(Headless, TheLogKeepsItsLast1000LinesAndPrintsEveryOne) {
   startHeadless();
   const std::size_t before = out.size(), flood = 2500;
   for (std::size_t i = 0; i < flood; ++i) form().AddLogEntry("flood " + std::to_string(i));
-  const StringList& lines = form().CallLog->Lines();
-  ASSERT_EQ(lines.Count(), HeadlessWatch::kLogLinesKept);
-  EXPECT_EQ(lines[0].substr(27), "flood 1500");
-  EXPECT_EQ(lines[lines.Count() - 1].substr(27), "flood 2499");
+  const std::deque<std::string>& lines = watch->lines();
+  ASSERT_EQ(lines.size(), HeadlessWatch::kLogLinesKept);
+  EXPECT_EQ(lines.front().substr(27), "flood 1500");
+  EXPECT_EQ(lines.back().substr(27), "flood 2499");
   ASSERT_EQ(out.size(), before + flood);
-  EXPECT_EQ(out.back(), lines[lines.Count() - 1]);
+  EXPECT_EQ(out.back(), lines.back());
+  ASSERT_EQ(form().CallLog->Lines().Count(), 1u);
+  EXPECT_EQ(form().CallLog->Lines()[0], lines.back());
 }
 
 using DesktopLog = ProgramFixture;
@@ -102,8 +107,9 @@ TEST_F(Headless, AnUnopenablePortIsTriedAgainEvery30SecondsUntilItOpens) {
   startHeadless();
   loop.runPending();
   EXPECT_FALSE(form().Watching);
-  EXPECT_EQ(app->boxTexts(), (std::vector<std::string>{"Bummer, You Must Have Picked A Wrong Port...",
-                                                        "ie_BadId - Specified comport doesn't exist."}));
+  EXPECT_EQ(app->boxTexts(),
+            (std::vector<std::string>{"Bummer, You Must Have Picked A Wrong Port...",
+                                      "ie_BadId - Specified comport doesn't exist."}));
   loop.runFor(Millis(29999));
   EXPECT_EQ(app->boxes.size(), 2u);
   loop.runFor(Millis(1));

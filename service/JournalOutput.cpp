@@ -1,4 +1,4 @@
-#include "app/JournalOutput.h"
+#include "service/JournalOutput.h"
 
 #include <sys/stat.h>
 
@@ -23,9 +23,19 @@ bool IsJournalStream(int fd, const char* journalStream) {
   return info.st_dev == device && info.st_ino == inode;
 }
 
+std::string PrintableLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) c = '?';
+  }
+  return line;
+}
+
 void OutputStream::write(Priority priority, std::string_view line) const {
   if (journal_) std::fprintf(stream_, "<%d>", static_cast<int>(priority));
-  std::fwrite(line.data(), 1, line.size(), stream_);
+  const std::string printable = PrintableLine(line);
+  std::fwrite(printable.data(), 1, printable.size(), stream_);
   std::fputc('\n', stream_);
   std::fflush(stream_);
 }

@@ -1,9 +1,8 @@
-#include "app/HeadlessApplication.h"
+#include "service/HeadlessApplication.h"
 
 namespace zonbel {
 
-HeadlessApplication::HeadlessApplication(EventLoop& loop, std::string exeName,
-                                         LineSink errorLines)
+HeadlessApplication::HeadlessApplication(EventLoop& loop, std::string exeName, LineSink errorLines)
     : loop_(loop), exeName_(std::move(exeName)), errorLines_(std::move(errorLines)) {}
 
 std::string OneLine(const std::string& text) {

@@ -1,0 +1,128 @@
+#include "service/HeadlessRun.h"
+
+#include "settings/FillFields.h"
+#include "settings/WholeConfig.h"
+
+namespace zonbel {
+
+bool CallUnderWay(const TForm1& form) {
+  const WatchState& s = form.WatchStatus();
+  if (s.RingCount > 0 || s.BusyRetry) return true;
+  // Every other phase has a call under way: a countdown (the modem there or away), a dial,
+  // its hang-up, a page held for the modem's return.
+  return s.phase != WatchPhase::Setup && s.phase != WatchPhase::WaitingForCall &&
+         s.phase != WatchPhase::ModemAway;
+}
+
+HeadlessRun::HeadlessRun(const HeadlessRunServices& services, const SettingsRecord& settings)
+    : s_(services),
+      failures_(
+          s_.loop, [this](Priority p, std::string_view l) { s_.outputs.err.write(p, l); },
+          s_.outputs.err.journal(), [this] { return deviceInConcern(); }),
+      program_({s_.loop, s_.application, s_.line, programWide_, s_.folder, s_.readOptIns(),
+                [this](const std::string& l) { warning(l); }}),
+      watch_(s_.loop, program_.Form1,
+             [this](std::string_view l) { s_.outputs.out.writeLogLine(l); }) {
+  // What was judged whole is what is watched with, not a second reading of the file.
+  programWide_.Settings = settings;
+  setFields(settings);
+  s_.application.setErrorLines([this](std::string_view l) { failureLine(l); });
+  s_.application.setDeviceInConcern([this] { return deviceInConcern(); });
+  // When the serial line tells its refusals (a COMn link it will not follow) through a hook:
+  // s_.line.onRefused = [this](const std::string& l) { failureLine(l); };
+  TForm1& f = form();
+  if (s_.notifier) f.Panel1.subscribe([this, &f] { s_.notifier->status(f.Panel1.Caption()); });
+  watch_.setAroundEachOk([this] { failures_.tryBegins(); },
+                         [this](bool watching) { afterOk(watching); });
+  watch_.start();
+}
+
+HeadlessRun::~HeadlessRun() {
+  if (reloadLook_ != 0) s_.loop.stopTimer(reloadLook_);
+  s_.application.setDeviceInConcern(nullptr);
+  s_.application.setErrorLines(nullptr);
+}
+
+void HeadlessRun::setFields(const SettingsRecord& settings) {
+  const SettingsFieldTexts texts = FieldTextsOf(settings);
+  TForm1& f = form();
+  f.RingsToTrigger.setText(texts.rings);
+  f.Minutes.setText(texts.minutes);
+  f.Seconds.setText(texts.seconds);
+  f.WhichCom.setText(texts.comPort);
+  f.Number.setText(texts.number);
+  f.Send.setText(texts.send);
+}
+
+void HeadlessRun::failureLine(std::string_view line) {
+  lastFailure_ = line;
+  failures_.line(line);
+}
+
+std::string HeadlessRun::deviceInConcern() {
+  int n = form().ApdComPort1.ComNumber();
+  return n > 0 && s_.deviceOf ? s_.deviceOf(n) : std::string();
+}
+
+void HeadlessRun::afterOk(bool watching) {
+  failures_.tryEnded(watching);
+  if (!s_.notifier) return;
+  if (!watching && !lastFailure_.empty()) s_.notifier->status(lastFailure_);
+  if (!firstOkDone_) s_.notifier->ready();
+  firstOkDone_ = true;
+}
+
+void HeadlessRun::stop() { form().Exit1Click(); }
+
+void HeadlessRun::reload() {
+  if (s_.loop.quitRequested()) return;
+  if (s_.notifier) s_.notifier->reloading();
+  const std::string name = ProgramName(s_.options.program);
+  WholeConfig config = ReadWholeConfig(s_.folder);
+  if (!config.settings) {
+    const std::string line =
+        name + ": " + config.problem + "; watching goes on with the settings read before";
+    warning(line);
+    if (s_.notifier) s_.notifier->status(line);
+  } else {
+    waiting_ = Reading{*config.settings, s_.readOptIns()};
+  }
+  // Read, the reload is done as far as the service manager waits for it: a call under way
+  // may take minutes more, and what was read takes effect at its end.
+  if (s_.notifier) s_.notifier->ready();
+  applyWhenFree();
+}
+
+void HeadlessRun::applyWhenFree() {
+  const bool wait = waiting_ && !s_.loop.quitRequested() && CallUnderWay(form());
+  if (wait && reloadLook_ == 0)
+    reloadLook_ = s_.loop.startTimer(
+        kReloadLook, true, [this] { applyWhenFree(); }, "reload wait");
+  if (wait) return;
+  if (reloadLook_ != 0) s_.loop.stopTimer(reloadLook_);
+  reloadLook_ = 0;
+  if (!waiting_ || s_.loop.quitRequested()) return;
+  Reading reading = std::move(*waiting_);
+  waiting_.reset();
+  apply(reading);
+}
+
+void HeadlessRun::apply(const Reading& reading) {
+  TForm1& f = form();
+  const std::string portBefore = f.WhichCom.Text();
+  const bool initChanged = reading.optIns.modemInit != f.ApdModem1.InitCommand();
+  programWide_.Settings = reading.settings;
+  setFields(reading.settings);
+  if (initChanged) f.ApdModem1.setInitCommand(reading.optIns.modemInit);
+  // When the run owns the event feed: feed.reconfigure(reading.optIns);
+  f.AddLogEntry("Settings Read Again");
+  s_.outputs.err.write(Priority::Notice, std::string(ProgramName(s_.options.program)) +
+                                             ": settings read again from " + s_.folder.drive +
+                                             s_.folder.directory);
+  if (f.WhichCom.Text() == portBefore && !initChanged) return;
+  // Another port, or an init command the modem has not had: open and arm anew.
+  if (f.Watching) f.StopWatch();
+  watch_.confirmAgain();
+}
+
+}  // namespace zonbel
