@@ -254,8 +254,10 @@ const ReloadCase kReloads[] = {
    [](ReloadRig&) {},
    nullptr,
    [](ReloadRig& r) {
-     // The run started by "Zonbel Initiated" goes on; "Settings Read Again" started another.
-     EXPECT_EQ(r.form().Events().program()->running(), 2) << "a run ended by the reload";
+     // The run started by "Zonbel Initiated" goes on; "Settings Read Again" waits its turn
+     // behind it (one run at a time), and would have started had the reload ended the first.
+     EXPECT_EQ(r.form().Events().program()->running(), 1);
+     EXPECT_EQ(r.form().Events().program()->waiting(), 1u) << "a run ended by the reload";
    }},
   {"broker absent, events kept",
    [](ReloadRig& r) { EXPECT_GT(r.form().Events().mqtt()->kept(), 0u); },
