@@ -6,7 +6,7 @@
 // the journal), tries an unopenable port again every 30 seconds and never ends by itself.
 // SIGTERM and SIGINT end it as Exit does; SIGHUP reads the settings again. A service manager
 // that listens (NOTIFY_SOCKET) hears of readiness, the status line and the watchdog's beat.
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace zonbel {
 

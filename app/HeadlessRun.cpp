@@ -4,8 +4,8 @@
 
 #include "app/HeadlessWatch.h"
 #include "app/NoSettings.h"
-#include "app/OptInOptions.h"
 #include "app/Program.h"
+#include "cli/OptInOptions.h"
 #include "comm/QtSerialLine.h"
 
 namespace zonbel {

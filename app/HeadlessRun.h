@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "app/CommandLine.h"
 #include "app/HeadlessApplication.h"
 #include "app/JournalOutput.h"
 #include "app/RepeatedFailure.h"
 #include "app/SystemdNotify.h"
+#include "cli/CommandLine.h"
 #include "components/QtEventLoop.h"
 #include "settings/ConfigPath.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "settings/ConfigPath.h"
 
 namespace zonbel {

@@ -7,13 +7,13 @@
 #include <exception>
 #include <string_view>
 
-#include "app/CommandLine.h"
-#include "app/CommandLineAnswer.h"
 #include "app/DisplayCheck.h"
 #include "app/HeadlessMain.h"
-#include "app/OptInOptions.h"
 #include "app/Program.h"
 #include "app/StopSignals.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandLineAnswer.h"
+#include "cli/OptInOptions.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "settings/ConfigPath.h"

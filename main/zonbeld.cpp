@@ -1,8 +1,8 @@
 // The windowless program: the same watch as `zonbel --headless`, built without the windows, so
 // that it links Qt Core and Serial Port only and a machine without a desktop needs nothing
 // more.
-#include "app/CommandLineAnswer.h"
 #include "app/HeadlessMain.h"
+#include "cli/CommandLineAnswer.h"
 
 int main(int argc, char** argv) {
   const zonbel::CommandLine command =

@@ -3,7 +3,7 @@
 // on the command line, or ModemInit and OnEvent in zonbel.ini beside ZONBEL.CFG. The command
 // line wins, a value given there empty included. Neither given: nothing is sent beyond "AT"
 // and no program runs.
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "app/OptInSettings.h"
 #include "settings/ConfigPath.h"
 

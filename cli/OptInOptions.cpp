@@ -1,4 +1,4 @@
-#include "app/OptInOptions.h"
+#include "cli/OptInOptions.h"
 
 #include "settings/ProgramIni.h"
 

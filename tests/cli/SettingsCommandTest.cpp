@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/SettingsCommand.h"
+#include "cli/SettingsCommand.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/TempDir.h"
 

@@ -1,9 +1,9 @@
-#include "app/CommandLineAnswer.h"
+#include "cli/CommandLineAnswer.h"
 
 #include <QStringList>
 #include <cstdio>
 
-#include "app/SettingsMain.h"
+#include "cli/SettingsMain.h"
 
 namespace zonbel {
 

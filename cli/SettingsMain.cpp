@@ -1,9 +1,9 @@
-#include "app/SettingsMain.h"
+#include "cli/SettingsMain.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "app/SettingsCommand.h"
+#include "cli/SettingsCommand.h"
 #include "settings/ConfigPath.h"
 
 namespace zonbel {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/OptInOptions.h"
-#include "tests/support/TempDir.h"
+#include "cli/OptInOptions.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/TempDir.h"
 
 namespace zonbel {
 namespace {

@@ -1,15 +1,19 @@
-#include "app/SettingsCommand.h"
+#include "cli/SettingsCommand.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QList>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
-#include "app/NoSettings.h"
 #include "components/CodePage1252.h"
 #include "components/TextHelpers.h"
 #include "settings/ConfigFile.h"
 #include "settings/FillFields.h"
+#include "settings/SettingsTrust.h"
 
 namespace zonbel {
 
@@ -119,9 +123,20 @@ std::string NameList() {
   return list;
 }
 
-bool FileThere(const std::string& path) {
+// Why the folder's ZONBEL.CFG gave nothing to show: missing, refused by the trust rule (then
+// read as missing), no plain file, or not readable. None when its settings were read.
+std::optional<std::string> NothingStored(const ExePathParts& folder) {
+  const std::string path = ConfigFilePath(folder);
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return "no " + path + " yet";
+  std::string refusal = ConfigFileRefusal(folder);
+  if (!refusal.empty()) return refusal;
+  if (::stat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return path + " is no plain file";
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return path + " cannot be read: " + std::strerror(errno);
+  ::close(fd);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -160,7 +175,6 @@ SettingsCommandResult RunSettingsCommand(const ExePathParts& folder,
                                          const std::vector<QString>& assignments) {
   SettingsCommandResult result;
   SettingsRecord record = DefaultSettings();
-  const std::string path = ConfigFilePath(folder);
   LoadConfig(folder, record);
   for (const QString& assignment : assignments) {
     if (std::optional<std::string> why = ApplySetting(assignment, record)) {
@@ -177,10 +191,9 @@ SettingsCommandResult RunSettingsCommand(const ExePathParts& folder,
       result.error = failure.what();
       return result;
     }
-  } else if (std::optional<std::string> why = SettingsFileProblem(folder)) {
+  } else if (std::optional<std::string> why = NothingStored(folder)) {
     // Refused or unreadable, the file gave nothing: what is shown is not what it holds.
-    result.error =
-        (FileThere(path) ? *why : "no " + path + " yet") + ": these are the built-in settings";
+    result.error = *why + ": these are the built-in settings";
   }
   result.out = SettingsLines(record);
   return result;

@@ -4,7 +4,7 @@
 // gives nothing, and the program goes on to watch.
 #include <optional>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace zonbel {
 

@@ -1,7 +1,7 @@
 // The command line: what each form of it asks for, and what is refused.
 #include <gtest/gtest.h>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace zonbel {
 namespace {
