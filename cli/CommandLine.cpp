@@ -1,9 +1,10 @@
 #include "cli/CommandLine.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <functional>
-#include <vector>
+#include <getopt.h>
+
+#include <cstring>
+
+#include "cli/HelpLayout.h"
 
 namespace zonbel {
 
@@ -21,78 +22,227 @@ constexpr const char* kDescription =
     "is watched (exit code 78): make one with --set. SIGHUP makes the headless program read\n"
     "both again.";
 
-struct OptionEntry {
-  QCommandLineOption option;
-  std::function<void(ProgramOptions&, const QCommandLineParser&, const QCommandLineOption&)> take;
+// What the words of the command line have given so far.
+struct Found {
+  ProgramOptions options;
+  bool help = false;
+  bool version = false;
+  bool set = false;
+  bool configDirGiven = false;
+  std::vector<std::string> assignments;  // --set's values and the free words, in their order
+  std::vector<std::string> freeWords;    // the words that are no option nor an option's value
+  std::string error;                     // a value missing or unexpected: the last one
+  std::vector<std::string> unknown;      // the options that are none, named as given
 };
 
-std::vector<OptionEntry> OptionTable(ProgramKind kind) {
-  std::vector<OptionEntry> table = {
-      {QCommandLineOption("headless",
-                          "Run without windows or a display: read the settings, start watching at "
-                          "once, write the call log to standard output and every message to "
-                          "standard error; an unopenable port is tried again every 30 seconds."),
-       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
-         o.headless = p.isSet(opt);
-       }},
-      {QCommandLineOption("config-dir", "Keep ZONBEL.CFG (and look for COMn links) in DIR.", "DIR"),
-       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
-         if (p.isSet(opt)) o.configDir = p.value(opt).toStdString();
-       }},
-      {QCommandLineOption("modem-init",
-                          "Send STRING (AT+VCID=1 turns caller ID on for most modems) and wait "
-                          "for its OK before the AT that arms ring reporting; ERROR is reported "
-                          "once and watching goes on. Default: ModemInit in zonbel.ini, else "
-                          "none.",
-                          "STRING"),
-       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
-         if (p.isSet(opt)) o.modemInit = p.value(opt).toStdString();
-       }},
-      {QCommandLineOption("on-event",
-                          "Run PROGRAM (no shell) for every call-log line, with the event text "
-                          "and the whole line as its two arguments and ZONBEL_EVENT and "
-                          "ZONBEL_CALLER set. Default: OnEvent in zonbel.ini, else none.",
-                          "PROGRAM"),
-       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
-         if (p.isSet(opt)) o.onEvent = p.value(opt).toLocal8Bit().toStdString();
-       }},
-      {QCommandLineOption("set",
-                          "Write ZONBEL.CFG without a window and end: NAME is rings, minutes, "
-                          "port, number, seconds or message (any case), VALUE as it would be "
-                          "typed into its field. Repeat it, or give more NAME=VALUE after it; "
-                          "the other settings keep their stored values. The six settings are "
-                          "printed; a value the field refuses ends with exit code 2 and "
-                          "changes nothing.",
-                          "NAME=VALUE"),
-       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
-         for (const QString& value : p.values(opt)) o.settingsToSet.push_back(value);
-         if (p.isSet(opt))
-           for (const QString& value : p.positionalArguments()) o.settingsToSet.push_back(value);
-       }},
-      {QCommandLineOption("show-settings", "Print the six settings of ZONBEL.CFG and end."),
-       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
-         o.showSettings = p.isSet(opt);
-       }},
-      {QCommandLineOption("on-event-types",
-                          "Start the --on-event program only for these events, ids split at "
-                          "commas (caller,dialed; the README lists them all). Default: "
-                          "OnEventTypes in zonbel.ini, else every event.",
-                          "LIST"),
-       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
-         if (p.isSet(opt)) o.onEventTypes = p.value(opt).toStdString();
-       }},
-      {QCommandLineOption("mqtt",
-                          "Publish the status line and every event to the MQTT broker at URL, "
-                          "mqtt://[user[:password]@]host[:port][/base] (base topic zonbel), with "
-                          "Home Assistant discovery; the password may come from "
-                          "ZONBEL_MQTT_PASSWORD instead. Default: Mqtt in zonbel.ini, else none.",
-                          "URL"),
-       [](ProgramOptions& o, const QCommandLineParser& p, const QCommandLineOption& opt) {
-         if (p.isSet(opt)) o.mqtt = p.value(opt).toStdString();
-       }},
-  };
-  if (kind == ProgramKind::Daemon) table.erase(table.begin());  // always headless
+enum class Value { None, Required, Optional };
+
+struct OptionEntry {
+  const char* name;
+  char shortName;  // none: 0
+  Value value;
+  const char* valueName;  // the help's name for the value
+  const char* description;
+  void (*take)(Found& found, const char* value);
+};
+
+// clang-format off
+const OptionEntry kOptions[] = {
+    {"help", 'h', Value::None, nullptr, "Show this help and end.",
+     [](Found& f, const char*) { f.help = true; }},
+    {"version", 'v', Value::None, nullptr, "Show the version and end.",
+     [](Found& f, const char*) { f.version = true; }},
+    {"headless", 0, Value::None, nullptr,
+     "Run without windows or a display: read the settings, start watching at once, write the "
+     "call log to standard output and every message to standard error; an unopenable port is "
+     "tried again every 30 seconds.",
+     [](Found& f, const char*) { f.options.headless = true; }},
+    {"config-dir", 0, Value::Required, "DIR", "Keep ZONBEL.CFG (and look for COMn links) in DIR.",
+     [](Found& f, const char* v) { f.options.configDir = v; f.configDirGiven = true; }},
+    {"modem-init", 0, Value::Required, "STRING",
+     "Send STRING (AT+VCID=1 turns caller ID on for most modems) and wait for its OK before the "
+     "AT that arms ring reporting; ERROR is reported once and watching goes on. Default: "
+     "ModemInit in zonbel.ini, else none.",
+     [](Found& f, const char* v) { f.options.modemInit = v; }},
+    {"on-event", 0, Value::Required, "PROGRAM",
+     "Run PROGRAM (no shell) for every call-log line, with the event text and the whole line as "
+     "its two arguments and ZONBEL_EVENT and ZONBEL_CALLER set. Default: OnEvent in zonbel.ini, "
+     "else none.",
+     [](Found& f, const char* v) { f.options.onEvent = v; }},
+    {"set", 0, Value::Required, "NAME=VALUE",
+     "Write ZONBEL.CFG without a window and end: NAME is rings, minutes, port, number, seconds "
+     "or message (any case), VALUE as it would be typed into its field. Repeat it, or give more "
+     "NAME=VALUE after it; the other settings keep their stored values. The six settings are "
+     "printed; a value the field refuses ends with exit code 2 and changes nothing.",
+     [](Found& f, const char* v) { f.set = true; f.assignments.emplace_back(v); }},
+    {"show-settings", 0, Value::None, nullptr, "Print the six settings of ZONBEL.CFG and end.",
+     [](Found& f, const char*) { f.options.showSettings = true; }},
+    {"on-event-types", 0, Value::Required, "LIST",
+     "Start the --on-event program only for these events, ids split at commas (caller,dialed; "
+     "the README lists them all). Default: OnEventTypes in zonbel.ini, else every event.",
+     [](Found& f, const char* v) { f.options.onEventTypes = v; }},
+    {"mqtt", 0, Value::Required, "URL",
+     "Publish the status line and every event to the MQTT broker at URL, "
+     "mqtt://[user[:password]@]host[:port][/base] (base topic zonbel), with Home Assistant "
+     "discovery; the password may come from ZONBEL_MQTT_PASSWORD instead. Default: Mqtt in "
+     "zonbel.ini, else none.",
+     [](Found& f, const char* v) { f.options.mqtt = v; }},
+};
+// clang-format on
+
+std::vector<const OptionEntry*> OptionTable(ProgramKind kind) {
+  std::vector<const OptionEntry*> table;
+  for (const OptionEntry& entry : kOptions)
+    if (kind == ProgramKind::Desktop || std::strcmp(entry.name, "headless") != 0)  // always so
+      table.push_back(&entry);
   return table;
+}
+
+std::string HelpNames(const OptionEntry& entry) {
+  std::string names = entry.shortName ? std::string("-") + entry.shortName + ", --" : "--";
+  names += entry.name;
+  if (entry.value == Value::Required) names += std::string(" <") + entry.valueName + ">";
+  if (entry.value == Value::Optional) names += std::string(" [") + entry.valueName + "]";
+  return names;
+}
+
+std::string HelpText(const std::vector<const OptionEntry*>& table, ProgramKind kind) {
+  std::vector<HelpEntry> entries;
+  for (const OptionEntry* entry : table) entries.push_back({HelpNames(*entry), entry->description});
+  return HelpLayout(ProgramName(kind), kDescription, entries);
+}
+
+// getopt_long's view of the table: each option's code is 256 and its place there, beyond any
+// short option's letter.
+constexpr int kLongCode = 256;
+
+std::vector<option> LongOptions(const std::vector<const OptionEntry*>& table) {
+  std::vector<option> options;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const int hasArg = table[i]->value == Value::None       ? no_argument
+                       : table[i]->value == Value::Required ? required_argument
+                                                            : optional_argument;
+    options.push_back({table[i]->name, hasArg, nullptr, kLongCode + static_cast<int>(i)});
+  }
+  options.push_back({nullptr, 0, nullptr, 0});
+  return options;
+}
+
+// "-" first: every free word comes back in its place (code 1), whatever POSIXLY_CORRECT says;
+// ":" next: a missing value comes back as ':', and getopt prints nothing itself.
+std::string ShortOptions(const std::vector<const OptionEntry*>& table) {
+  std::string letters = "-:";
+  for (const OptionEntry* entry : table)
+    if (entry->shortName) letters += entry->shortName;
+  return letters;
+}
+
+// The long option a word names: "--config-dir=/x" names "config-dir".
+std::string NameIn(const char* word) {
+  std::string name = std::strncmp(word, "--", 2) == 0 ? word + 2 : word;
+  return name.substr(0, name.find('='));
+}
+
+bool AllDigits(const char* word) {
+  return *word != '\0' && std::strspn(word, "0123456789") == std::strlen(word);
+}
+
+class Reader {
+ public:
+  Reader(std::vector<std::string> arguments, std::vector<const OptionEntry*> table)
+      : words_(std::move(arguments)), table_(std::move(table)) {
+    for (std::string& word : words_) argv_.push_back(word.data());
+    argv_.push_back(nullptr);
+  }
+
+  Found read() {
+    const std::vector<option> longOptions = LongOptions(table_);
+    const std::string shortOptions = ShortOptions(table_);
+    const int argc = static_cast<int>(words_.size());
+    optind = 0;  // glibc starts afresh, the way of ordering too
+    opterr = 0;
+    for (;;) {
+      int index = -1;
+      const int code =
+          getopt_long(argc, argv_.data(), shortOptions.c_str(), longOptions.data(), &index);
+      if (code == -1) break;
+      onCode(code, index);
+    }
+    for (int i = optind; i < argc; ++i) freeWord(argv_[static_cast<std::size_t>(i)]);  // after --
+    return std::move(found_);
+  }
+
+ private:
+  const char* lastWord(int back = 1) const {
+    return argv_[static_cast<std::size_t>(optind - back)];
+  }
+
+  const OptionEntry* entryOf(int code) const {
+    if (code >= kLongCode) return table_[static_cast<std::size_t>(code - kLongCode)];
+    for (const OptionEntry* entry : table_)
+      if (entry->shortName == code) return entry;
+    return nullptr;
+  }
+
+  void onCode(int code, int index) {
+    if (code == 1) return freeWord(optarg);
+    if (code == '?') return refused();
+    if (code == ':') return missingValue();
+    const OptionEntry& entry = *entryOf(code);
+    const bool separateValue = entry.value == Value::Required && optarg == lastWord();
+    // getopt_long takes a unique beginning of a name for the name; only the whole name is one.
+    if (index >= 0 && NameIn(lastWord(separateValue ? 2 : 1)) != entry.name)
+      return found_.unknown.push_back(NameIn(lastWord(separateValue ? 2 : 1)));
+    const char* value = optarg;
+    // An optional value may also come as the next word, when that is a number.
+    if (entry.value == Value::Optional && !value && optind < static_cast<int>(words_.size()) &&
+        AllDigits(argv_[static_cast<std::size_t>(optind)]))
+      value = argv_[static_cast<std::size_t>(optind++)];
+    entry.take(found_, value);
+  }
+
+  void freeWord(const char* word) {
+    found_.freeWords.emplace_back(word);
+    found_.assignments.emplace_back(word);
+  }
+
+  // An option that is none, or a value given to one that takes none.
+  void refused() {
+    if (optopt > 0 && optopt < kLongCode)
+      return found_.unknown.push_back(std::string(1, static_cast<char>(optopt)));
+    const std::string name = NameIn(lastWord());
+    const OptionEntry* entry = optopt >= kLongCode ? entryOf(optopt) : nullptr;
+    if (!entry || name != entry->name) return found_.unknown.push_back(name);
+    found_.error = "Unexpected value after '--" + name + "'.";
+  }
+
+  void missingValue() {
+    const std::string name = NameIn(lastWord());
+    const OptionEntry* entry = entryOf(optopt);
+    if (!entry || name != entry->name) return found_.unknown.push_back(name);
+    found_.error = "Missing value after '--" + name + "'.";
+  }
+
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+  std::vector<const OptionEntry*> table_;
+  Found found_;
+};
+
+std::string UnknownText(const std::vector<std::string>& names) {
+  if (names.size() == 1) return "Unknown option '" + names.front() + "'.";
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return "Unknown options: " + list + ".";
+}
+
+// The program is named in the refusal as in every other answer.
+CommandLine Refused(std::string why, ProgramKind kind) {
+  CommandLine result;
+  result.options.program = kind;
+  result.action = CommandLine::Action::Refuse;
+  result.text = std::move(why);
+  return result;
 }
 
 }  // namespace
@@ -103,49 +253,38 @@ const char* ProgramName(ProgramKind kind) {
 
 std::string VersionLine() { return std::string("zonbel ") + ZONBEL_VERSION; }
 
-CommandLine ParseCommandLine(const QStringList& arguments, ProgramKind kind) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription(kDescription);
-  QCommandLineOption help(QStringList{"h", "help"}, "Show this help and end.");
-  QCommandLineOption version(QStringList{"v", "version"}, "Show the version and end.");
-  parser.addOption(help);
-  parser.addOption(version);
-  std::vector<OptionEntry> table = OptionTable(kind);
-  for (const OptionEntry& entry : table) parser.addOption(entry.option);
-
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ProgramKind kind) {
+  const std::vector<const OptionEntry*> table = OptionTable(kind);
+  Found found = Reader(arguments, table).read();
+  if (!found.error.empty()) return Refused(found.error, kind);
+  if (!found.unknown.empty()) return Refused(UnknownText(found.unknown), kind);
   CommandLine result;
-  if (!parser.parse(arguments)) {
-    result.action = CommandLine::Action::Refuse;
-    result.text = parser.errorText().toStdString();
-    return result;
-  }
-  if (parser.isSet(help)) {
+  result.options.program = kind;
+  if (found.help) {
     result.action = CommandLine::Action::ShowHelp;
-    // Without an application object Qt cannot name the program itself.
-    result.text = parser.helpText().replace("<executable_name>", ProgramName(kind)).toStdString();
+    result.text = HelpText(table, kind);
     return result;
   }
-  if (parser.isSet(version)) {
+  if (found.version) {
     result.action = CommandLine::Action::ShowVersion;
     result.text = VersionLine();
     return result;
   }
   // After --set, further NAME=VALUE words belong to it.
-  if (!parser.positionalArguments().isEmpty() && !parser.isSet("set")) {
-    result.action = CommandLine::Action::Refuse;
-    result.text = "Unexpected argument '" + parser.positionalArguments().first().toStdString() + "'.";
-    return result;
-  }
-  for (const OptionEntry& entry : table) entry.take(result.options, parser, entry.option);
+  if (!found.freeWords.empty() && !found.set)
+    return Refused("Unexpected argument '" + found.freeWords.front() + "'.", kind);
+  result.options = std::move(found.options);
+  if (found.set) result.options.settingsToSet = std::move(found.assignments);
   result.options.program = kind;
   if (kind == ProgramKind::Daemon) result.options.headless = true;
-  if (parser.isSet("set") || result.options.showSettings)
-    result.action = CommandLine::Action::Settings;
-  if (parser.isSet("config-dir") && result.options.configDir.empty()) {
-    result.action = CommandLine::Action::Refuse;
-    result.text = "--config-dir needs a folder.";
-  }
+  if (found.set || result.options.showSettings) result.action = CommandLine::Action::Settings;
+  if (found.configDirGiven && result.options.configDir.empty())
+    return Refused("--config-dir needs a folder.", kind);
   return result;
+}
+
+CommandLine ParseCommandLine(int argc, char** argv, ProgramKind kind) {
+  return ParseCommandLine(std::vector<std::string>(argv, argv + argc), kind);
 }
 
 }  // namespace zonbel

@@ -2,7 +2,6 @@
 // The command line: --help, --version, --config-dir DIR, --headless, --modem-init STRING,
 // --on-event PROGRAM, --set NAME=VALUE ... and --show-settings. Every option lands in one
 // struct; a new option is one entry in the table in CommandLine.cpp and one member here.
-#include <QStringList>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +21,7 @@ struct ProgramOptions {
   // Run for every call-log line; given empty, none (zonbel.ini's is not used).
   std::optional<std::string> onEvent;
   // --set NAME=VALUE, each as given; with --show-settings, the settings command runs instead.
-  std::vector<QString> settingsToSet;
+  std::vector<std::string> settingsToSet;
   bool showSettings = false;
   // The event ids that start it, split at commas; given empty, every one.
   std::optional<std::string> onEventTypes;
@@ -38,9 +37,12 @@ struct CommandLine {
   std::string text;  // the help text, the version line, or why the command line is refused
 };
 
-// Reads the arguments (the program's name first). Needs no application object, so that the
-// choice between the windows and the headless program comes before either is made.
-CommandLine ParseCommandLine(const QStringList& arguments, ProgramKind kind = ProgramKind::Desktop);
+// Reads the arguments (the program's name first), each as the bytes it was given. Needs no
+// application object, so that the choice between the windows and the headless program comes
+// before either is made.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             ProgramKind kind = ProgramKind::Desktop);
+CommandLine ParseCommandLine(int argc, char** argv, ProgramKind kind);
 
 // "zonbel 2.0"
 std::string VersionLine();

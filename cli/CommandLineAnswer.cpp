@@ -1,6 +1,5 @@
 #include "cli/CommandLineAnswer.h"
 
-#include <QStringList>
 #include <cstdio>
 
 #include "cli/SettingsMain.h"
@@ -8,9 +7,7 @@
 namespace zonbel {
 
 CommandLine ReadCommandLine(int argc, char** argv, ProgramKind kind) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  return ParseCommandLine(arguments, kind);
+  return ParseCommandLine(argc, argv, kind);
 }
 
 std::optional<int> AnswerCommandLine(int argc, char** argv, const CommandLine& command) {

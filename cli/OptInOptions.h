@@ -3,8 +3,8 @@
 // on the command line, or ModemInit and OnEvent in zonbel.ini beside ZONBEL.CFG. The command
 // line wins, a value given there empty included. Neither given: nothing is sent beyond "AT"
 // and no program runs.
-#include "cli/CommandLine.h"
 #include "app/OptInSettings.h"
+#include "cli/CommandLine.h"
 #include "settings/ConfigPath.h"
 
 namespace zonbel {

@@ -8,9 +8,15 @@ namespace {
 
 using Action = CommandLine::Action;
 
+std::string Joined(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
 TEST(CommandLine, EachFormAndItsAction) {
   struct Case {
-    QStringList arguments;
+    std::vector<std::string> arguments;
     Action action;
     bool headless;
     std::string configDir;
@@ -29,7 +35,7 @@ TEST(CommandLine, EachFormAndItsAction) {
   };
   for (const auto& c : cases) {
     CommandLine line = ParseCommandLine(c.arguments);
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    SCOPED_TRACE(Joined(c.arguments));
     EXPECT_EQ(line.action, c.action) << line.text;
     if (line.action != Action::Run) continue;
     EXPECT_EQ(line.options.headless, c.headless);
@@ -39,9 +45,9 @@ TEST(CommandLine, EachFormAndItsAction) {
 
 TEST(CommandLine, TheSettingsCommandTakesRepeatedAndFollowingAssignments) {
   struct Case {
-    QStringList arguments;
+    std::vector<std::string> arguments;
     Action action;
-    std::vector<QString> set;
+    std::vector<std::string> set;
   } cases[] = {
       {{"zonbeld", "--set", "rings=1", "minutes=0"}, Action::Settings, {"rings=1", "minutes=0"}},
       {{"zonbel", "--set", "port=3", "--set=number=555 0100"},
@@ -51,7 +57,7 @@ TEST(CommandLine, TheSettingsCommandTakesRepeatedAndFollowingAssignments) {
       {{"zonbeld", "rings=1"}, Action::Refuse, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    SCOPED_TRACE(Joined(c.arguments));
     CommandLine line = ParseCommandLine(
         c.arguments, c.arguments.front() == "zonbeld" ? ProgramKind::Daemon : ProgramKind::Desktop);
     EXPECT_EQ(line.action, c.action) << line.text;
@@ -79,6 +85,75 @@ TEST(CommandLine, VersionHelpAndRefusalTexts) {
     EXPECT_NE(help.find(named), std::string::npos) << named;
   EXPECT_EQ(ParseCommandLine({"zonbel", "--bogus"}).text, "Unknown option 'bogus'.");
   EXPECT_EQ(ParseCommandLine({"zonbel", "COM2"}).text, "Unexpected argument 'COM2'.");
+}
+
+// What users see of a command line that is refused: each option is named as it was given (a
+// beginning of a name is no name), a value missing or unexpected is told before an unknown
+// option, and every letter of a bundle of short options that is none is named.
+TEST(CommandLine, RefusalsNameWhatWasGiven) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string text;
+  } cases[] = {
+      {{"zonbel", "--hel"}, "Unknown option 'hel'."},
+      {{"zonbel", "--conf=/x"}, "Unknown option 'conf'."},
+      {{"zonbel", "--head=1"}, "Unknown option 'head'."},
+      {{"zonbel", "--on"}, "Unknown option 'on'."},
+      {{"zonbel", "--bogus=1"}, "Unknown option 'bogus'."},
+      {{"zonbel", "-x", "-y"}, "Unknown options: x, y."},
+      {{"zonbel", "-headless"}, "Unknown options: e, a, d, l, e, s, s."},
+      {{"zonbel", "--set"}, "Missing value after '--set'."},
+      {{"zonbel", "--bogus", "--mqtt"}, "Missing value after '--mqtt'."},
+      {{"zonbel", "--headless=1"}, "Unexpected value after '--headless'."},
+      {{"zonbel", "--bogus", "--help=1"}, "Unexpected value after '--help'."},
+      {{"zonbel", "-"}, "Unexpected argument '-'."},
+      {{"zonbel", "--", "--help"}, "Unexpected argument '--help'."},
+      {{"zonbel", "--show-settings", "rings=1"}, "Unexpected argument 'rings=1'."},
+      {{"zonbel", "--config-dir=", "--headless"}, "--config-dir needs a folder."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, Action::Refuse);
+    EXPECT_EQ(line.text, c.text);
+  }
+}
+
+// The words after --set, and those before it, are assignments too, in the order given (the last
+// of two for one setting wins); after "--" even one that looks like an option is one.
+TEST(CommandLine, AssignmentsKeepTheirOrderWhereverTheyStand) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> set;
+  } cases[] = {
+      {{"zonbel", "--set", "rings=1", "rings=2", "--set", "rings=3"},
+       {"rings=1", "rings=2", "rings=3"}},
+      {{"zonbel", "port=3", "--set", "rings=1"}, {"port=3", "rings=1"}},
+      {{"zonbel", "--set", "rings=1", "--", "--x"}, {"rings=1", "--x"}},
+      {{"zonbel", "--set=", "--headless"}, {""}},
+      {{"zonbel", "--set", "--headless"}, {"--headless"}},  // a value may look like an option
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, Action::Settings) << line.text;
+    EXPECT_EQ(line.options.settingsToSet, c.set);
+  }
+}
+
+// Each answer carries the program that read the command line, so that zonbeld's refusal says
+// "zonbeld:" and "Try 'zonbeld --help'".
+TEST(CommandLine, EveryAnswerNamesTheProgramThatReadIt) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"zonbeld", "--bogus"},
+                                             {"zonbeld", "COM2"},
+                                             {"zonbeld", "--config-dir="},
+                                             {"zonbeld", "--help"},
+                                             {"zonbeld", "--show-settings"}}) {
+    SCOPED_TRACE(Joined(arguments));
+    EXPECT_EQ(ParseCommandLine(arguments, ProgramKind::Daemon).options.program,
+              ProgramKind::Daemon);
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 struct ParseCase {
   const char* name;
-  QStringList arguments;
+  std::vector<std::string> arguments;
   std::optional<std::string> modemInit;
   std::optional<std::string> onEvent;
 };
