@@ -17,10 +17,10 @@ constexpr const char* kDescription =
     "  1. the folder given with --config-dir;\n"
     "  2. the program's own folder, when ZONBEL.CFG is there or the folder may be written;\n"
     "  3. $XDG_CONFIG_HOME/zonbel/ (default ~/.config/zonbel/), made on the first save.\n"
-    "zonbel.ini in the same folder may give ModemInit=, OnEvent=, OnEventTypes= and Mqtt=\n"
-    "(read only); the command line wins. Without windows and without a ZONBEL.CFG nothing\n"
-    "is watched (exit code 78): make one with --set. SIGHUP makes the headless program read\n"
-    "both again.";
+    "zonbel.ini in the same folder may give ModemInit=, OnEvent=, OnEventTypes=, Mqtt=,\n"
+    "MqttCa=, MqttCert=, MqttKey=, MqttCommands= and History= (read only); the command\n"
+    "line wins. Without windows and without a ZONBEL.CFG nothing is watched (exit code 78):\n"
+    "make one with --set. SIGHUP makes the headless program read both again.";
 
 // What the words of the command line have given so far.
 struct Found {
@@ -29,6 +29,7 @@ struct Found {
   bool version = false;
   bool set = false;
   bool configDirGiven = false;
+  std::optional<std::string> calls;      // --calls' number as given
   std::vector<std::string> assignments;  // --set's values and the free words, in their order
   std::vector<std::string> freeWords;    // the words that are no option nor an option's value
   std::string error;                     // a value missing or unexpected: the last one
@@ -87,6 +88,30 @@ const OptionEntry kOptions[] = {
      "discovery; the password may come from ZONBEL_MQTT_PASSWORD instead. Default: Mqtt in "
      "zonbel.ini, else none.",
      [](Found& f, const char* v) { f.options.mqtt = v; }},
+    {"mqtt-ca", 0, Value::Required, "FILE",
+     "Trust a broker (mqtts://) whose certificate the CA in FILE signed, instead of the "
+     "system's CAs. Default: MqttCa in zonbel.ini.",
+     [](Found& f, const char* v) { f.options.mqttCa = v; }},
+    {"mqtt-cert", 0, Value::Required, "FILE",
+     "Show the broker the client certificate in FILE. Default: MqttCert in zonbel.ini, else "
+     "none.",
+     [](Found& f, const char* v) { f.options.mqttCert = v; }},
+    {"mqtt-key", 0, Value::Required, "FILE",
+     "The key of --mqtt-cert's certificate. Default: MqttKey in zonbel.ini.",
+     [](Found& f, const char* v) { f.options.mqttKey = v; }},
+    {"mqtt-commands", 0, Value::None, nullptr,
+     "Take test-page and abort from the broker (topic BASE/command), with a button for each: "
+     "whoever may publish there may page. Default: MqttCommands in zonbel.ini, else off.",
+     [](Found& f, const char*) { f.options.mqttCommands = true; }},
+    {"history", 0, Value::Required, "FILE",
+     "Keep every call in the SQLite file FILE; off keeps none. Default: History in zonbel.ini, "
+     "else none (zonbeld: calls.db in $STATE_DIRECTORY).",
+     [](Found& f, const char* v) { f.options.history = v; }},
+    {"calls", 0, Value::Optional, "N",
+     "Print the last N calls of the history (20 unless given, at most 100000) and end.",
+     [](Found& f, const char* v) { f.calls = v ? v : std::to_string(kDefaultCalls); }},
+    {"json", 0, Value::None, nullptr, "With --calls: one JSON object a line instead of the table.",
+     [](Found& f, const char*) { f.options.json = true; }},
 };
 // clang-format on
 
@@ -253,6 +278,22 @@ const char* ProgramName(ProgramKind kind) {
 
 std::string VersionLine() { return std::string("zonbel ") + ZONBEL_VERSION; }
 
+// --calls' number: digits only, from 1 to the most; none for anything else.
+std::optional<int> CallsCount(const std::string& given) {
+  if (given.empty() || given.size() > 6 || !AllDigits(given.c_str())) return std::nullopt;
+  const int count = std::stoi(given);
+  if (count < 1 || count > kMostCalls) return std::nullopt;
+  return count;
+}
+
+// What only goes with something else, or not with it; empty when all is well.
+std::string MismatchOf(const Found& found) {
+  const bool settings = found.set || found.options.showSettings;
+  if (found.calls && settings) return "--calls goes with neither --set nor --show-settings.";
+  if (found.options.json && !found.calls) return "--json goes only with --calls.";
+  return {};
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ProgramKind kind) {
   const std::vector<const OptionEntry*> table = OptionTable(kind);
   Found found = Reader(arguments, table).read();
@@ -273,13 +314,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ProgramK
   // After --set, further NAME=VALUE words belong to it.
   if (!found.freeWords.empty() && !found.set)
     return Refused("Unexpected argument '" + found.freeWords.front() + "'.", kind);
+  if (found.configDirGiven && found.options.configDir.empty())
+    return Refused("--config-dir needs a folder.", kind);
+  if (std::string mismatch = MismatchOf(found); !mismatch.empty()) return Refused(mismatch, kind);
   result.options = std::move(found.options);
+  if (found.calls) {
+    std::optional<int> count = CallsCount(*found.calls);
+    if (!count)
+      return Refused("--calls takes a number of calls from 1 to " + std::to_string(kMostCalls) +
+                         ", not '" + *found.calls + "'.",
+                     kind);
+    result.options.calls = *count;
+    result.action = CommandLine::Action::ShowCalls;
+  }
   if (found.set) result.options.settingsToSet = std::move(found.assignments);
   result.options.program = kind;
   if (kind == ProgramKind::Daemon) result.options.headless = true;
   if (found.set || result.options.showSettings) result.action = CommandLine::Action::Settings;
-  if (found.configDirGiven && result.options.configDir.empty())
-    return Refused("--config-dir needs a folder.", kind);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/CallsMain.h"
 #include "cli/SettingsMain.h"
 
 namespace zonbel {
@@ -23,6 +24,9 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, const CommandLine& c
       return 1;
     case CommandLine::Action::Settings:
       return RunSettingsProgram(argc, argv, command.options);
+    case CommandLine::Action::ShowCalls:
+      std::fflush(stdout);  // the calls go through the C++ streams
+      return RunCallsProgram(argc, argv, command.options);
     case CommandLine::Action::Run:
       break;
   }

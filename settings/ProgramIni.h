@@ -19,6 +19,11 @@ struct ProgramIniSettings {
   std::optional<std::string> onEvent;    // OnEvent: the program run on every call-log line
   std::optional<std::string> onEventTypes;  // OnEventTypes: the event ids that run it
   std::optional<std::string> mqtt;          // Mqtt: the broker's URL
+  std::optional<std::string> mqttCa = {};   // MqttCa: a CA file of one's own for mqtts://
+  std::optional<std::string> mqttCert = {};      // MqttCert: a client certificate
+  std::optional<std::string> mqttKey = {};       // MqttKey: its key
+  std::optional<std::string> mqttCommands = {};  // MqttCommands: "yes" or "no", as written
+  std::optional<std::string> history = {};       // History: the call history's file, or "off"
 };
 
 // The folder of ZONBEL.CFG and "zonbel.ini".

@@ -156,5 +156,81 @@ TEST(CommandLine, EveryAnswerNamesTheProgramThatReadIt) {
   }
 }
 
+// --calls takes its number as --calls=N or as the next word; without one, 20.
+TEST(CommandLine, TheCallsListTakesACountUpToTheMost) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int calls;
+    bool json;
+  } cases[] = {
+      {{"zonbel", "--calls"}, kDefaultCalls, false},
+      {{"zonbel", "--calls", "5"}, 5, false},
+      {{"zonbel", "--calls=7", "--json"}, 7, true},
+      {{"zonbel", "--json", "--calls", "100000"}, kMostCalls, true},
+      {{"zonbel", "--calls", "007"}, 7, false},
+      {{"zonbel", "--calls", "--json"}, kDefaultCalls, true},
+      {{"zonbeld", "--calls", "--history", "/srv/calls.db"}, kDefaultCalls, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    CommandLine line = ParseCommandLine(
+        c.arguments, c.arguments.front() == "zonbeld" ? ProgramKind::Daemon : ProgramKind::Desktop);
+    EXPECT_EQ(line.action, Action::ShowCalls) << line.text;
+    EXPECT_EQ(line.options.calls, c.calls);
+    EXPECT_EQ(line.options.json, c.json);
+  }
+  EXPECT_EQ(ParseCommandLine({"zonbel", "--calls", "--help"}).action, Action::ShowHelp);
+  EXPECT_EQ(ParseCommandLine({"zonbel"}).options.calls, 0);
+}
+
+TEST(CommandLine, TheNewOptionsRefuseWhatTheyCannotTake) {
+  const std::string range = "--calls takes a number of calls from 1 to 100000, not ";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string text;
+  } cases[] = {
+      {{"zonbel", "--calls=0"}, range + "'0'."},
+      {{"zonbel", "--calls", "0"}, range + "'0'."},
+      {{"zonbel", "--calls=100001"}, range + "'100001'."},
+      {{"zonbel", "--calls", "99999999999999999999"}, range + "'99999999999999999999'."},
+      {{"zonbel", "--calls=abc"}, range + "'abc'."},
+      {{"zonbel", "--calls="}, range + "''."},
+      {{"zonbel", "--calls=-5"}, range + "'-5'."},
+      {{"zonbel", "--calls=+5"}, range + "'+5'."},
+      {{"zonbel", "--calls", "abc"}, "Unexpected argument 'abc'."},
+      {{"zonbel", "--json"}, "--json goes only with --calls."},
+      {{"zonbel", "--calls", "--set", "rings=1"},
+       "--calls goes with neither --set nor --show-settings."},
+      {{"zonbel", "--show-settings", "--calls"},
+       "--calls goes with neither --set nor --show-settings."},
+      {{"zonbel", "--mqtt-commands=yes"}, "Unexpected value after '--mqtt-commands'."},
+      {{"zonbel", "--history"}, "Missing value after '--history'."},
+      {{"zonbel", "--mqtt-c", "/x"}, "Unknown option 'mqtt-c'."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, Action::Refuse);
+    EXPECT_EQ(line.text, c.text);
+  }
+}
+
+// Every option has its entry in both programs' help, and no option's line runs past 80
+// columns.
+TEST(CommandLine, TheHelpListsEveryOptionWithinTheWidth) {
+  for (ProgramKind kind : {ProgramKind::Desktop, ProgramKind::Daemon}) {
+    const std::string help = ParseCommandLine({"zonbel", "--help"}, kind).text;
+    for (const char* named :
+         {"  --config-dir <DIR>  ", "  --mqtt <URL>  ", "  --mqtt-ca <FILE>  ",
+          "  --mqtt-cert <FILE>  ", "  --mqtt-key <FILE>  ", "  --mqtt-commands  ",
+          "  --history <FILE>  ", "  --calls [N]  ", "  --json  ", "MqttCommands=", "History="})
+      EXPECT_NE(help.find(named), std::string::npos) << named;
+    std::size_t line = help.find("Options:\n");
+    ASSERT_NE(line, std::string::npos);
+    for (std::size_t end; (end = help.find('\n', line)) != std::string::npos; line = end + 1)
+      EXPECT_LE(end - line, 80u) << help.substr(line, end - line);
+  }
+}
+
 }  // namespace
 }  // namespace zonbel

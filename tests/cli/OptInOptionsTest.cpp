@@ -94,5 +94,131 @@ TEST_F(OptInResolve, AnEmptyValueOnTheCommandLineTurnsTheFilesOff) {
   EXPECT_EQ(ResolveOptIns(options, parts_).modemInit, "");
 }
 
+// The broker's TLS files, its commands and the history's file: given on the command line, in
+// zonbel.ini, in both (the command line wins, given empty too), or malformed in the file.
+struct LaterCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  ProgramIniSettings ini;
+  std::string mqttCa, mqttCert, mqttKey;
+  bool mqttCommands;
+  std::optional<std::string> history;
+  std::vector<std::string> warnings = {};
+};
+
+std::ostream& operator<<(std::ostream& out, const LaterCase& c) { return out << c.name; }
+
+ProgramIniSettings IniOf(std::optional<std::string> commands, std::optional<std::string> history,
+                         std::optional<std::string> ca = std::nullopt) {
+  ProgramIniSettings ini;
+  ini.mqttCa = ca;
+  ini.mqttCert = ca ? std::optional<std::string>("/ini/cert.pem") : std::nullopt;
+  ini.mqttKey = ca ? std::optional<std::string>("/ini/key.pem") : std::nullopt;
+  ini.mqttCommands = std::move(commands);
+  ini.history = std::move(history);
+  return ini;
+}
+
+const std::vector<std::string> kAllGiven = {
+    "zonbel",     "--mqtt-ca",   "/cl/ca.pem", "--mqtt-cert",  "/cl/cert.pem",
+    "--mqtt-key", "/cl/key.pem", "--history",  "/cl/calls.db", "--mqtt-commands"};
+const std::string kWarning =
+    "zonbel.ini: MqttCommands=maybe is neither yes nor no; the MQTT commands stay off";
+
+class LaterOptIns : public ::testing::TestWithParam<LaterCase> {};
+
+TEST_P(LaterOptIns, AreChosenFromTheCommandLineThenTheFile) {
+  const LaterCase& c = GetParam();
+  CommandLine command = ParseCommandLine(c.arguments);
+  ASSERT_EQ(command.action, CommandLine::Action::Run) << command.text;
+  std::vector<std::string> warnings;
+  OptInSettings s = ResolveOptIns(command.options, c.ini,
+                                  [&](const std::string& line) { warnings.push_back(line); });
+  EXPECT_EQ(s.mqttCa, c.mqttCa);
+  EXPECT_EQ(s.mqttCert, c.mqttCert);
+  EXPECT_EQ(s.mqttKey, c.mqttKey);
+  EXPECT_EQ(s.mqttCommands, c.mqttCommands);
+  EXPECT_EQ(s.history, c.history);
+  EXPECT_EQ(warnings, c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaterOptIns,
+    ::testing::Values(
+        LaterCase{"None", {"zonbel"}, {}, "", "", "", false, std::nullopt},
+        LaterCase{"Given",
+                  kAllGiven,
+                  {},
+                  "/cl/ca.pem",
+                  "/cl/cert.pem",
+                  "/cl/key.pem",
+                  true,
+                  "/cl/calls.db"},
+        LaterCase{"InTheFile",
+                  {"zonbel"},
+                  IniOf("yes", "/ini/calls.db", "/ini/ca.pem"),
+                  "/ini/ca.pem",
+                  "/ini/cert.pem",
+                  "/ini/key.pem",
+                  true,
+                  "/ini/calls.db"},
+        LaterCase{"Both", kAllGiven, IniOf("no", "off", "/ini/ca.pem"), "/cl/ca.pem",
+                  "/cl/cert.pem", "/cl/key.pem", true, "/cl/calls.db"},
+        LaterCase{"GivenEmpty",
+                  {"zonbel", "--mqtt-ca=", "--history="},
+                  IniOf("1", "/ini/calls.db", "/ini/ca.pem"),
+                  "",
+                  "/ini/cert.pem",
+                  "/ini/key.pem",
+                  true,
+                  ""},
+        LaterCase{"HistoryOff", {"zonbel"}, IniOf("No", "off"), "", "", "", false, "off"},
+        LaterCase{"CommandsTrue",
+                  {"zonbel"},
+                  IniOf("TRUE", std::nullopt),
+                  "",
+                  "",
+                  "",
+                  true,
+                  std::nullopt},
+        LaterCase{"CommandsFalse",
+                  {"zonbel"},
+                  IniOf("false", std::nullopt),
+                  "",
+                  "",
+                  "",
+                  false,
+                  std::nullopt},
+        LaterCase{
+            "CommandsZero", {"zonbel"}, IniOf("0", std::nullopt), "", "", "", false, std::nullopt},
+        LaterCase{"CommandsMalformed",
+                  {"zonbel"},
+                  IniOf("maybe", std::nullopt),
+                  "",
+                  "",
+                  "",
+                  false,
+                  std::nullopt,
+                  {kWarning}},
+        LaterCase{"CommandsEmpty",
+                  {"zonbel"},
+                  IniOf("", std::nullopt),
+                  "",
+                  "",
+                  "",
+                  false,
+                  std::nullopt,
+                  {"zonbel.ini: MqttCommands= is neither yes nor no; the MQTT commands stay off"}},
+        // The flag given, the file's word is not looked at, nor warned of.
+        LaterCase{"MalformedButGiven",
+                  {"zonbel", "--mqtt-commands"},
+                  IniOf("maybe", std::nullopt),
+                  "",
+                  "",
+                  "",
+                  true,
+                  std::nullopt}),
+    test::PrintedName());
+
 }  // namespace
 }  // namespace zonbel
