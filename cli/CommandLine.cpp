@@ -133,6 +133,7 @@ std::string HelpNames(const OptionEntry& entry) {
 
 std::string HelpText(const std::vector<const OptionEntry*>& table, ProgramKind kind) {
   std::vector<HelpEntry> entries;
+  entries.reserve(table.size());
   for (const OptionEntry* entry : table) entries.push_back({HelpNames(*entry), entry->description});
   return HelpLayout(ProgramName(kind), kDescription, entries);
 }

@@ -41,12 +41,12 @@ std::string HelpLayout(const std::string& program, const std::string& descriptio
   for (const HelpEntry& entry : entries) {
     std::string names = entry.names;
     if (names.size() > nameWidth) {
-      text += indent + names + "\n";
+      text.append(indent).append(names).append("\n");
       names.clear();
     }
     names.resize(nameWidth, ' ');
     for (const std::string& line : WrappedLines(entry.description, textWidth)) {
-      text += indent + names + " " + line + "\n";
+      text.append(indent).append(names).append(" ").append(line).append("\n");
       names.assign(nameWidth, ' ');
     }
   }

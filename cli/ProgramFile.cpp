@@ -13,7 +13,7 @@ std::string ProgramFilePath(const char* argv0) {
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
   if (length > 0 && static_cast<std::size_t>(length) < sizeof path)
     return std::string(path, static_cast<std::size_t>(length));
-  const std::string given = argv0 ? argv0 : "";
+  std::string given = argv0 ? argv0 : "";
   if (given.find('/') == std::string::npos) return given;
   if (char* resolved = ::realpath(given.c_str(), nullptr)) {
     std::string absolute(resolved);
