@@ -7,11 +7,11 @@
 #include <exception>
 #include <string_view>
 
-#include "app/CommandLine.h"
-#include "app/CommandLineAnswer.h"
 #include "app/DisplayCheck.h"
-#include "app/OptInOptions.h"
 #include "app/Program.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandLineAnswer.h"
+#include "cli/OptInOptions.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "service/HeadlessMain.h"

@@ -3,7 +3,7 @@
 // more.
 #include <QCoreApplication>
 
-#include "app/CommandLineAnswer.h"
+#include "cli/CommandLineAnswer.h"
 #include "components/QtEventLoop.h"
 #include "service/HeadlessMain.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/OptInOptions.h"
+#include "cli/OptInOptions.h"
 #include "comm/QtSerialLine.h"
 #include "service/HeadlessApplication.h"
 #include "service/HeadlessRun.h"

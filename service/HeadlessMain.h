@@ -6,7 +6,7 @@
 // by itself. SIGTERM and SIGINT end it as Exit does; SIGHUP reads the settings again. A
 // service manager that listens (NOTIFY_SOCKET) hears of readiness, the status line, reloads
 // and the watchdog's beat.
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "components/EventLoop.h"
 
 namespace zonbel {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "app/OptInSettings.h"
 #include "app/Program.h"
 #include "comm/SerialLine.h"

@@ -5,7 +5,7 @@
 // looked in and how to make the settings, and ends with EX_CONFIG.
 #include <string>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "settings/ConfigPath.h"
 
 namespace zonbel {

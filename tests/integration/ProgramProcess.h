@@ -55,7 +55,11 @@ class ProgramProcess {
     return finish();
   }
   int finish() {
-    if (!process_.waitForFinished(10000)) return -2;
+    // A wait for output may have seen the end already; waitForFinished then says false.
+    const bool ended = process_.state() == QProcess::NotRunning
+                           ? process_.error() != QProcess::FailedToStart
+                           : process_.waitForFinished(10000);
+    if (!ended) return -2;
     readRest();
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
   }

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/SettingsCommand.h"
+#include "cli/SettingsCommand.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/TempDir.h"
 
@@ -19,9 +19,7 @@ class SettingsCommand : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
   SettingsCommandResult run(const std::vector<const char*>& words) const {
-    std::vector<QString> assignments;
-    for (const char* word : words) assignments.push_back(QString::fromUtf8(word));
-    return RunSettingsCommand(folder, assignments);
+    return RunSettingsCommand(folder, std::vector<std::string>(words.begin(), words.end()));
   }
   TempDir dir{"zonbel-settings"};
   ExePathParts folder{"", dir.path().string() + "/"};
@@ -80,6 +78,8 @@ TEST_F(SettingsCommand, ARefusedValueNamesTheSettingAndWhyAndChangesNothing) {
       {"port=", "port: '' is refused: there is no port 0"},
       {"number=555\xe2\x9c\x93",
        "number: '555\xe2\x9c\x93' is refused: '\xe2\x9c\x93' is not a character of code page 1252"},
+      // Given in code page 1252 itself, not in the terminal's UTF-8.
+      {"message=caf\xe9", "message: 'caf\\xE9' is refused: byte 4 is no part of UTF-8 text"},
       {"message=a\nb",
        "message: 'a\nb' is refused: a control character cannot be typed into the field"},
       {"colour=red",
@@ -107,7 +107,7 @@ TEST_F(SettingsCommand, ShowingWithoutAFileGivesTheBuiltInValuesAndSaysSo) {
   EXPECT_FALSE(std::filesystem::exists(ConfigFilePath(folder)));
   // The first --set makes the file and the folder it goes in.
   ExePathParts deeper{"", folder.directory + "etc/zonbel/"};
-  SettingsCommandResult made = RunSettingsCommand(deeper, {QString("number=555-0100")});
+  SettingsCommandResult made = RunSettingsCommand(deeper, {"number=555-0100"});
   EXPECT_EQ(made.exitCode, 0) << made.error;
   EXPECT_EQ(std::filesystem::file_size(ConfigFilePath(deeper)), kConfigFileSize);
 }

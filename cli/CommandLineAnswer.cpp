@@ -1,16 +1,14 @@
-#include "app/CommandLineAnswer.h"
+#include "cli/CommandLineAnswer.h"
 
-#include <QStringList>
 #include <cstdio>
 
-#include "app/SettingsMain.h"
+#include "cli/CallsMain.h"
+#include "cli/SettingsMain.h"
 
 namespace zonbel {
 
 CommandLine ReadCommandLine(int argc, char** argv, ProgramKind kind) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  return ParseCommandLine(arguments, kind);
+  return ParseCommandLine(argc, argv, kind);
 }
 
 std::optional<int> AnswerCommandLine(int argc, char** argv, const CommandLine& command) {
@@ -26,6 +24,9 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, const CommandLine& c
       return 1;
     case CommandLine::Action::Settings:
       return RunSettingsProgram(argc, argv, command.options);
+    case CommandLine::Action::ShowCalls:
+      std::fflush(stdout);  // the calls go through the C++ streams
+      return RunCallsProgram(argc, argv, command.options);
     case CommandLine::Action::Run:
       break;
   }

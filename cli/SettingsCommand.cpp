@@ -1,10 +1,14 @@
-#include "app/SettingsCommand.h"
+#include "cli/SettingsCommand.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <QList>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
+#include "cli/Utf8Text.h"
 #include "components/CodePage1252.h"
 #include "components/TextHelpers.h"
 #include "settings/ConfigFile.h"
@@ -38,7 +42,7 @@ const std::vector<SettingField>& Fields() {
   return fields;
 }
 
-std::string Quoted(const QString& value) { return "'" + value.toLocal8Bit().toStdString() + "'"; }
+std::string Quoted(std::string_view value) { return "'" + ShownBytes(value) + "'"; }
 
 std::string Places(int places) {
   return places == 1 ? "1 digit place" : std::to_string(places) + " digit places";
@@ -46,30 +50,29 @@ std::string Places(int places) {
 
 // What the mask field would show once the digits were typed into it: the digits from the
 // left, "_" in the places left over. None when a key would be refused.
-std::optional<std::string> MaskText(const QString& value, int places, std::string& why) {
-  for (QChar c : value)
-    if (c < QChar('0') || c > QChar('9')) {
+std::optional<std::string> MaskText(const std::string& value, int places, std::string& why) {
+  for (char c : value)
+    if (c < '0' || c > '9') {
       why = "the field takes digits only";
       return std::nullopt;
     }
-  if (value.size() > places) {
+  if (value.size() > static_cast<std::size_t>(places)) {
     why = "the field has " + Places(places);
     return std::nullopt;
   }
-  std::string text = value.toStdString();
+  std::string text = value;
   text.resize(static_cast<std::size_t>(places), '_');
   return text;
 }
 
 // The text as the field holds it: one byte of code page 1252 per character. None when a
 // character could not be typed (not in the code page, or a control character).
-std::optional<std::string> FieldBytes(const QString& value, std::string& why) {
+std::optional<std::string> FieldBytes(const std::u32string& value, std::string& why) {
   std::string bytes;
-  for (char32_t c : value.toUcs4()) {
+  for (char32_t c : value) {
     std::optional<unsigned char> byte = ByteOf1252(c);
     if (!byte) {
-      why = "'" + QString::fromUcs4(&c, 1).toLocal8Bit().toStdString() +
-            "' is not a character of code page 1252";
+      why = "'" + Utf8Of(c) + "' is not a character of code page 1252";
       return std::nullopt;
     }
     if (*byte < 0x20 || *byte == 0x7f) {
@@ -81,11 +84,15 @@ std::optional<std::string> FieldBytes(const QString& value, std::string& why) {
   return bytes;
 }
 
-std::optional<std::string> Apply(const SettingField& field, const QString& value,
+std::optional<std::string> Apply(const SettingField& field, const std::string& value,
                                  SettingsRecord& record) {
   std::string why;
+  std::size_t badAt = 0;
+  const std::optional<std::u32string> characters = DecodeUtf8(value, &badAt);
+  // Read in another encoding, the bytes would become other characters than the user typed.
+  if (!characters) return "byte " + std::to_string(badAt + 1) + " is no part of UTF-8 text";
   if (field.kind == Kind::Text) {
-    std::optional<std::string> bytes = FieldBytes(value, why);
+    std::optional<std::string> bytes = FieldBytes(*characters, why);
     if (!bytes) return why;
     // The record holds 41 or 14 characters; a longer text is cut as the OK command cuts it.
     if (field.pagerNumber) SetText(record.*field.pagerNumber, *bytes);
@@ -110,7 +117,7 @@ std::string FieldText(const SettingField& field, const SettingsRecord& record) {
     bytes = TextOf(record.*field.message);
   else
     return std::to_string(record.*field.number);
-  return FromSingleByte(bytes).toLocal8Bit().toStdString();
+  return Utf8From1252(bytes);
 }
 
 std::string NameList() {
@@ -119,9 +126,14 @@ std::string NameList() {
   return list;
 }
 
-bool FileThere(const std::string& path) {
+// Why the folder's ZONBEL.CFG gave nothing to show: missing, refused by the trust rule (then
+// read as missing), no plain file, or not readable. None when its settings were read.
+std::optional<std::string> NothingStored(const ExePathParts& folder) {
+  std::optional<std::string> why = SettingsFileProblem(folder);
+  if (!why) return std::nullopt;
+  const std::string path = ConfigFilePath(folder);
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  return ::stat(path.c_str(), &info) == 0 ? *why : "no " + path + " yet";
 }
 
 }  // namespace
@@ -135,18 +147,18 @@ const std::vector<std::string>& SettingNames() {
   return names;
 }
 
-std::optional<std::string> ApplySetting(const QString& assignment, SettingsRecord& record) {
-  qsizetype equals = assignment.indexOf('=');
-  if (equals < 0) return Quoted(assignment) + " has no value: give NAME=VALUE";
-  QString name = assignment.left(equals).toLower();
-  QString value = assignment.mid(equals + 1);
+std::optional<std::string> ApplySetting(const std::string& assignment, SettingsRecord& record) {
+  const std::size_t equals = assignment.find('=');
+  if (equals == std::string::npos) return Quoted(assignment) + " has no value: give NAME=VALUE";
+  const std::string name = AsciiLower(assignment.substr(0, equals));
+  const std::string value = assignment.substr(equals + 1);
   for (const SettingField& field : Fields()) {
-    if (name != QLatin1String(field.name)) continue;
+    if (name != field.name) continue;
     std::optional<std::string> why = Apply(field, value, record);
     if (!why) return std::nullopt;
     return std::string(field.name) + ": " + Quoted(value) + " is refused: " + *why;
   }
-  return Quoted(assignment.left(equals)) + " is no setting; the settings are " + NameList();
+  return Quoted(assignment.substr(0, equals)) + " is no setting; the settings are " + NameList();
 }
 
 std::vector<std::string> SettingsLines(const SettingsRecord& record) {
@@ -157,16 +169,15 @@ std::vector<std::string> SettingsLines(const SettingsRecord& record) {
 }
 
 SettingsCommandResult RunSettingsCommand(const ExePathParts& folder,
-                                         const std::vector<QString>& assignments) {
+                                         const std::vector<std::string>& assignments) {
   SettingsCommandResult result;
   SettingsRecord record = DefaultSettings();
-  const std::string path = ConfigFilePath(folder);
   if (!assignments.empty()) {
     // Read, changed and written under the settings folder's lock: runs at the same time each
     // change the file whole.
     try {
       UpdateConfig(folder, [&](SettingsRecord& stored) {
-        for (const QString& assignment : assignments) {
+        for (const std::string& assignment : assignments) {
           if (std::optional<std::string> why = ApplySetting(assignment, stored)) {
             result.exitCode = kRefusedSettingExit;
             result.error = *why;
@@ -183,10 +194,9 @@ SettingsCommandResult RunSettingsCommand(const ExePathParts& folder,
     if (result.exitCode != 0) return result;
   } else {
     LoadConfig(folder, record);
-    if (std::optional<std::string> why = SettingsFileProblem(folder)) {
+    if (std::optional<std::string> why = NothingStored(folder)) {
       // Refused or unreadable, the file gave nothing: what is shown is not what it holds.
-      result.error =
-          (FileThere(path) ? *why : "no " + path + " yet") + ": these are the built-in settings";
+      result.error = *why + ": these are the built-in settings";
     }
   }
   result.out = SettingsLines(record);

@@ -1,10 +1,10 @@
 #pragma once
 // What either program does with its command line before it watches: the help, the version,
-// a refusal and the settings command answer and end the program; a command line to run on
-// gives nothing, and the program goes on to watch.
+// a refusal, the settings command and the call list answer and end the program; a command line to
+// run on gives nothing, and the program goes on to watch.
 #include <optional>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace zonbel {
 

@@ -1,17 +1,15 @@
-#include "app/SettingsMain.h"
+#include "cli/SettingsMain.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 
-#include "app/SettingsCommand.h"
+#include "cli/ProgramFile.h"
+#include "cli/SettingsCommand.h"
 #include "settings/ConfigPath.h"
 
 namespace zonbel {
 
 int RunSettingsProgram(int argc, char** argv, const ProgramOptions& options) {
-  // The application object only names the program's file, which the settings folder follows.
-  QCoreApplication qapp(argc, argv);
-  ExePathParts folder = ChooseConfigFolder(QCoreApplication::applicationFilePath().toStdString(),
+  ExePathParts folder = ChooseConfigFolder(ProgramFilePath(argc > 0 ? argv[0] : nullptr),
                                            options.configDir, SystemConfigFolderProbe());
   SettingsCommandResult result = RunSettingsCommand(folder, options.settingsToSet);
   if (!result.error.empty())
