@@ -90,8 +90,8 @@ MqttUrlParse Refused(std::string why) { return {std::nullopt, std::move(why)}; }
 
 std::string MqttUrl::shown() const {
   const std::string hostShown = host.find(':') == std::string::npos ? host : "[" + host + "]";
-  return std::string(tls ? "mqtts://" : "mqtt://") + (user.empty() ? "" : user + "@") +
-         hostShown + ":" + std::to_string(port) + "/" + base;
+  return std::string(tls ? "mqtts://" : "mqtt://") + (user.empty() ? "" : user + "@") + hostShown +
+         ":" + std::to_string(port) + "/" + base;
 }
 
 MqttUrlParse ParseMqttUrl(const std::string& text, const char* environmentPassword) {
@@ -125,8 +125,7 @@ MqttUrlParse ParseMqttUrl(const std::string& text, const char* environmentPasswo
   if (base.find_first_of("#+") != std::string::npos)
     return Refused("the base topic may not hold # or +");
   if (!base.empty()) url.base = base;
-  if (!ReadQuery(*uri, url.clientId))
-    return Refused("the URL's query may name only client_id=");
+  if (!ReadQuery(*uri, url.clientId)) return Refused("the URL's query may name only client_id=");
   if (url.clientId.empty()) url.clientId = "zonbel-" + url.base;
   if (url.password.empty() && environmentPassword) url.password = environmentPassword;
   return {url, {}};

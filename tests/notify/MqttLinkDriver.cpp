@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   if (!parsed.url) return 2;
   zonbel::QtEventLoop loop;
   zonbel::MqttLink link(
-      loop, *parsed.url, "test",
+      loop, zonbel::MqttConfig{*parsed.url, {}, {}, {}, false}, "test",
       {[](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }, {}});
   return application.exec();
 }

@@ -1,0 +1,112 @@
+#include "notify/MqttConnector.h"
+
+#include <mosquitto.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace zonbel {
+
+// What the thread and the loop share: the loop reads it only after the eventfd said so.
+struct MqttConnector::Attempt {
+  std::mutex mutex;
+  bool finished = false;
+  bool abandoned = false;
+  MqttConnectResult answer;
+  int eventFd = -1;
+
+  Attempt() = default;
+  ~Attempt() {
+    if (eventFd >= 0) ::close(eventFd);
+  }
+  Attempt(const Attempt&) = delete;
+  Attempt& operator=(const Attempt&) = delete;
+};
+
+namespace {
+
+void Connect(const std::shared_ptr<MqttConnector::Attempt>& attempt, const std::string& host,
+             int port, int keepAliveSeconds) {
+  mosquitto* client = attempt->answer.client;
+  const int result = mosquitto_connect_async(client, host.c_str(), port, keepAliveSeconds);
+  const int error = errno;
+  std::lock_guard lock(attempt->mutex);
+  attempt->finished = true;
+  attempt->answer.result = result;
+  attempt->answer.error = error;
+  if (attempt->abandoned) {
+    mosquitto_destroy(client);
+    attempt->answer.client = nullptr;
+    return;
+  }
+  const std::uint64_t one = 1;
+  (void)!::write(attempt->eventFd, &one, sizeof one);
+}
+
+}  // namespace
+
+MqttConnector::~MqttConnector() { abandon(); }
+
+bool MqttConnector::busy() {
+  if (current_) return true;
+  if (!abandoned_) return false;
+  std::lock_guard lock(abandoned_->mutex);
+  if (!abandoned_->finished) return true;
+  abandoned_.reset();  // the thread destroyed its client itself
+  return false;
+}
+
+bool MqttConnector::start(mosquitto* client, const std::string& host, int port,
+                          int keepAliveSeconds) {
+  if (busy()) return false;
+  auto attempt = std::make_shared<Attempt>();
+  attempt->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (attempt->eventFd < 0) return false;
+  attempt->answer.client = client;
+  try {
+    std::thread(Connect, attempt, host, port, keepAliveSeconds).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  current_ = attempt;
+  watch_ = loop_.watchDescriptor(
+      attempt->eventFd, EventLoop::Readiness::Readable, [this] { answered(); },
+      "MQTT connect answered");
+  return true;
+}
+
+void MqttConnector::answered() {
+  std::shared_ptr<Attempt> attempt = std::move(current_);
+  loop_.removeWatch(watch_);
+  watch_ = 0;
+  if (!attempt) return;
+  MqttConnectResult answer;
+  {
+    std::lock_guard lock(attempt->mutex);
+    answer = attempt->answer;
+  }
+  if (done_) done_(answer);
+}
+
+void MqttConnector::abandon() {
+  if (!current_) return;
+  loop_.removeWatch(watch_);
+  watch_ = 0;
+  std::shared_ptr<Attempt> attempt = std::move(current_);
+  std::lock_guard lock(attempt->mutex);
+  attempt->abandoned = true;
+  if (attempt->finished) {
+    // Its answer came but was not read yet: the client is ours to drop.
+    mosquitto_destroy(attempt->answer.client);
+    attempt->answer.client = nullptr;
+    return;
+  }
+  abandoned_ = attempt;
+}
+
+}  // namespace zonbel
