@@ -33,9 +33,21 @@ namespace {
 void Connect(const std::shared_ptr<MqttConnector::Attempt>& attempt, const std::string& host,
              int port, int keepAliveSeconds) {
   mosquitto* client = attempt->answer.client;
+  // The TLS handshake may begin (and fail) inside the call: its reasons are kept with the
+  // answer. The thread's own errors go to the attempt it holds, never to the loop's state.
+  std::string errors;
+  mosquitto_user_data_set(client, &errors);
+  mosquitto_log_callback_set(client, [](mosquitto*, void* kept, int level, const char* text) {
+    if (level != MOSQ_LOG_ERR || !text) return;
+    auto& log = *static_cast<std::string*>(kept);
+    log += (log.empty() ? "" : "; ") + std::string(text);
+  });
   const int result = mosquitto_connect_async(client, host.c_str(), port, keepAliveSeconds);
   const int error = errno;
+  mosquitto_log_callback_set(client, nullptr);
+  mosquitto_user_data_set(client, nullptr);
   std::lock_guard lock(attempt->mutex);
+  attempt->answer.errors = std::move(errors);
   attempt->finished = true;
   attempt->answer.result = result;
   attempt->answer.error = error;

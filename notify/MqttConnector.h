@@ -24,6 +24,7 @@ struct MqttConnectResult {
   mosquitto* client = nullptr;  // handed back: the caller's again
   int result = 0;               // mosquitto_connect_async's
   int error = 0;                // errno of the thread after it (the getaddrinfo code for EAI)
+  std::string errors;           // what libmosquitto logged as errors meanwhile (TLS's reasons)
 };
 
 class MqttConnector {

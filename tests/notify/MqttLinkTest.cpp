@@ -201,6 +201,8 @@ TEST_F(MqttLinkTest, ACallerRingingAProblemAndThePageDueAreRetainedWithTheirDisc
   l->publishCaller({"1225", "1406", "Private", "", Withheld::Private}, "",
                    "2026-12-25T14:06:00+01:00");
   l->publishPageDue(std::nullopt);
+  l->publishEvent(Event(1));  // its PUBACK comes after the broker has taken all before it
+  ASSERT_TRUE(waitFor([&] { return l->kept() == 0; }));
   MqttSubscriber late(qtLoop, port, "#");
   auto last = [&](const std::string& topic) {
     Lines seen = late.payloads(topic);
