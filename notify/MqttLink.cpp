@@ -171,8 +171,7 @@ void MqttLink::handedBack(MqttConnectResult answer) {
   client_ = answer.client;
   attemptErrors_ = answer.errors;
   if (answer.result != MOSQ_ERR_SUCCESS) {
-    lost(Why(answer.result, answer.error, attemptErrors_),
-         NoNetwork(answer.result, answer.error));
+    lost(Why(answer.result, answer.error, attemptErrors_), NoNetwork(answer.result, answer.error));
     return;
   }
   SetCallbacks(client_);
