@@ -6,10 +6,17 @@
 // retries and the keep-alive on its clock, the socket and the connect's answer as the real
 // descriptors it polls.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QProcess>
+#include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "components/QtEventLoop.h"
 #include "components/VirtualEventLoop.h"
@@ -29,6 +36,7 @@ class MqttLinkTest : public ::testing::Test {
   void SetUp() override {
     port = broker.anonymous();
     addListeners();
+    if (IsSkipped()) return;
     if (!broker.start()) GTEST_SKIP() << "no MQTT broker for this test: " << broker.why();
   }
   virtual void addListeners() {}
@@ -386,6 +394,93 @@ TEST_F(MqttTlsTest, ACertificateNotTrustedOrForAnotherHostIsRefusedAndToldOnce) 
     EXPECT_NE(standardError[0].find(c.reason), std::string::npos) << told();
     EXPECT_EQ(logged, Lines{"MQTT Broker Unreachable"});
   }
+}
+
+// A name server that never answers, in the resolver's place (a mount namespace of the driver's
+// own with /etc/resolv.conf and /etc/hosts bind-mounted): while the broker's name is looked
+// up, the loop's 100 ms timer goes on ticking; once the name is in /etc/hosts the broker is
+// reached.
+class MqttSilentNameServerTest : public MqttLinkTest {
+ protected:
+  void addListeners() override {
+    silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(0x7f00004d);  // 127.0.0.77
+    if (::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      GTEST_SKIP() << "no silent name server here (127.0.0.77:53: " << std::strerror(errno) << ")";
+  }
+  void TearDown() override {
+    if (silent >= 0) ::close(silent);
+  }
+  void startDriver(QStringList mode) {
+    std::ofstream(resolv) << "nameserver 127.0.0.77\noptions timeout:2 attempts:1\n";
+    std::ofstream(hosts) << "127.0.0.1 localhost\n";
+    mode << QString::fromStdString(Url(port, "t", "mqtt", "broker.zonbel.test"));
+    driver.start("unshare",
+                 QStringList{"-m", "sh", "-c",
+                             "mount --bind \"$1\" /etc/resolv.conf && "
+                             "mount --bind \"$2\" /etc/hosts && shift 2 && exec \"$@\"",
+                             "sh", QString::fromStdString(resolv), QString::fromStdString(hosts),
+                             ZONBEL_MQTT_SILENT_NAME_DRIVER} +
+                     mode);
+    ASSERT_TRUE(driver.waitForStarted());
+  }
+  // What the driver wrote on `channel` until `text` came, or the deadline passed.
+  std::string readUntil(QProcess::ProcessChannel channel, const std::string& text) {
+    driver.setReadChannel(channel);
+    std::string seen;
+    while (seen.find(text) == std::string::npos && driver.waitForReadyRead(kDeadline.count()))
+      seen += driver.readAll().toStdString();
+    return seen;
+  }
+  bool asked() {
+    char datagram[512];
+    return ::recv(silent, datagram, sizeof datagram, 0) > 0;
+  }
+  int silent = -1;
+  std::string resolv = (dir.path() / "resolv.conf").string();
+  std::string hosts = (dir.path() / "hosts").string();
+  QProcess driver;
+};
+
+TEST_F(MqttSilentNameServerTest, TheLookupHoldsUpNothingAndTheBrokerIsReachedOnceTheNameResolves) {
+  startDriver({});
+  std::string told = readUntil(QProcess::StandardError, "unreachable");
+  ASSERT_NE(told.find("unreachable"), std::string::npos) << told;
+  EXPECT_TRUE(asked()) << "the resolver never asked the silent name server";
+  std::ofstream(hosts, std::ios::app) << "127.0.0.1 broker.zonbel.test\n";
+  ASSERT_TRUE(driver.waitForFinished(20000));
+  std::istringstream result(driver.readAllStandardOutput().toStdString());
+  std::string state;
+  long long elapsed = 0, longestGap = 0, ticks = 0;
+  result >> state >> elapsed >> longestGap >> ticks;
+  EXPECT_EQ(state, "connected") << told << driver.readAllStandardError().toStdString();
+  EXPECT_GE(elapsed, 2000);  // the name server's time-out, then the retry after 1 s
+  EXPECT_LT(longestGap, 500) << "the loop stood still while the name was looked up";
+  EXPECT_GE(ticks, elapsed / 100 / 2);
+}
+
+// A lookup still unanswered at the connect's limit is given up (told as the outage); its late
+// answer is dropped, the next try waits for its thread to end, and then reaches the broker.
+TEST_F(MqttSilentNameServerTest, ALookupUnansweredAtTheLimitIsGivenUpAndTheNextTryGoesOn) {
+  startDriver({"virtual"});
+  std::string out = readUntil(QProcess::StandardOutput, "abandoned");
+  ASSERT_NE(out.find("abandoned"), std::string::npos) << out;
+  // The given-up lookup is waiting on the silent server now, past /etc/hosts.
+  pollfd query{silent, POLLIN, 0};
+  ASSERT_EQ(::poll(&query, 1, static_cast<int>(kDeadline.count())), 1);
+  std::ofstream(hosts, std::ios::app) << "127.0.0.1 broker.zonbel.test\n";
+  ASSERT_TRUE(driver.waitForFinished(25000));
+  out += driver.readAllStandardOutput().toStdString();
+  std::string told = driver.readAllStandardError().toStdString();
+  EXPECT_NE(out.find("abandoned\nconnected"), std::string::npos) << out << told;
+  EXPECT_NE(told.find("the name server gave no answer for broker.zonbel.test within 30 s"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("unreachable"), told.rfind("unreachable")) << told;  // told once
+  EXPECT_NE(told.find("reached again"), std::string::npos) << told;
 }
 
 }  // namespace
