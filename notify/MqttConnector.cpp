@@ -1,6 +1,5 @@
 #include "notify/MqttConnector.h"
 
-#include <mosquitto.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "notify/MqttLibrary.h"
+
 namespace zonbel {
 
 // What the thread and the loop share: the loop reads it only after the eventfd said so.
@@ -18,6 +19,7 @@ struct MqttConnector::Attempt {
   bool finished = false;
   bool abandoned = false;
   MqttConnectResult answer;
+  const MqttLibrary* mq = nullptr;  // loaded for the run
   int eventFd = -1;
 
   Attempt() = default;
@@ -36,23 +38,25 @@ void Connect(const std::shared_ptr<MqttConnector::Attempt>& attempt, const std::
   // The TLS handshake may begin (and fail) inside the call: its reasons are kept with the
   // answer. The thread's own errors go to the attempt it holds, never to the loop's state.
   std::string errors;
-  mosquitto_user_data_set(client, &errors);
-  mosquitto_log_callback_set(client, [](mosquitto*, void* kept, int level, const char* text) {
-    if (level != MOSQ_LOG_ERR || !text) return;
-    auto& log = *static_cast<std::string*>(kept);
-    log += (log.empty() ? "" : "; ") + std::string(text);
-  });
-  const int result = mosquitto_connect_async(client, host.c_str(), port, keepAliveSeconds);
+  attempt->mq->mosquitto_user_data_set(client, &errors);
+  attempt->mq->mosquitto_log_callback_set(client,
+                                          [](mosquitto*, void* kept, int level, const char* text) {
+                                            if (level != MOSQ_LOG_ERR || !text) return;
+                                            auto& log = *static_cast<std::string*>(kept);
+                                            log += (log.empty() ? "" : "; ") + std::string(text);
+                                          });
+  const int result =
+      attempt->mq->mosquitto_connect_async(client, host.c_str(), port, keepAliveSeconds);
   const int error = errno;
-  mosquitto_log_callback_set(client, nullptr);
-  mosquitto_user_data_set(client, nullptr);
+  attempt->mq->mosquitto_log_callback_set(client, nullptr);
+  attempt->mq->mosquitto_user_data_set(client, nullptr);
   std::lock_guard lock(attempt->mutex);
   attempt->answer.errors = std::move(errors);
   attempt->finished = true;
   attempt->answer.result = result;
   attempt->answer.error = error;
   if (attempt->abandoned) {
-    mosquitto_destroy(client);
+    attempt->mq->mosquitto_destroy(client);
     attempt->answer.client = nullptr;
     return;
   }
@@ -73,13 +77,14 @@ bool MqttConnector::busy() {
   return false;
 }
 
-bool MqttConnector::start(mosquitto* client, const std::string& host, int port,
-                          int keepAliveSeconds) {
+bool MqttConnector::start(const MqttLibrary& mq, mosquitto* client, const std::string& host,
+                          int port, int keepAliveSeconds) {
   if (busy()) return false;
   auto attempt = std::make_shared<Attempt>();
   attempt->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (attempt->eventFd < 0) return false;
   attempt->answer.client = client;
+  attempt->mq = &mq;
   try {
     std::thread(Connect, attempt, host, port, keepAliveSeconds).detach();
   } catch (const std::system_error&) {
@@ -114,7 +119,7 @@ void MqttConnector::abandon() {
   attempt->abandoned = true;
   if (attempt->finished) {
     // Its answer came but was not read yet: the client is ours to drop.
-    mosquitto_destroy(attempt->answer.client);
+    attempt->mq->mosquitto_destroy(attempt->answer.client);
     attempt->answer.client = nullptr;
     return;
   }

@@ -20,6 +20,8 @@ struct mosquitto;
 
 namespace zonbel {
 
+struct MqttLibrary;
+
 struct MqttConnectResult {
   mosquitto* client = nullptr;  // handed back: the caller's again
   int result = 0;               // mosquitto_connect_async's
@@ -39,7 +41,8 @@ class MqttConnector {
   // Hands `client` to a thread that connects it to host:port; `done` gets it back on the
   // loop. At most one at a time: false, the client untouched, while one (ours, or one given
   // up whose call has not returned yet) is out. False too when no thread could be started.
-  bool start(mosquitto* client, const std::string& host, int port, int keepAliveSeconds);
+  bool start(const MqttLibrary& mq, mosquitto* client, const std::string& host, int port,
+             int keepAliveSeconds);
   // Gives up the connect under way: the thread keeps the client and destroys it when its call
   // returns; its answer is dropped and `done` is not called.
   void abandon();

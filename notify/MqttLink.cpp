@@ -1,6 +1,5 @@
 #include "notify/MqttLink.h"
 
-#include <mosquitto.h>
 #include <netdb.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "components/ScopedValue.h"
 #include "notify/EventJson.h"
+#include "notify/MqttLibrary.h"
 #include "notify/MqttTopics.h"
 
 namespace zonbel {
@@ -58,35 +58,35 @@ namespace {
 // connector's thread sets no callbacks off: they are set once the client is handed back).
 MqttCallbackNotes* gNotes = nullptr;
 
-void SetCallbacks(mosquitto* client) {
-  mosquitto_connect_callback_set(client, [](mosquitto*, void*, int result) {
+void SetCallbacks(const MqttLibrary& mq, mosquitto* client) {
+  mq.mosquitto_connect_callback_set(client, [](mosquitto*, void*, int result) {
     if (!gNotes) return;
     gNotes->connectAnswered = true;
     gNotes->connectResult = result;
   });
-  mosquitto_disconnect_callback_set(client, [](mosquitto*, void*, int) {
+  mq.mosquitto_disconnect_callback_set(client, [](mosquitto*, void*, int) {
     if (gNotes) gNotes->disconnected = true;
   });
-  mosquitto_publish_callback_set(client, [](mosquitto*, void*, int messageId) {
+  mq.mosquitto_publish_callback_set(client, [](mosquitto*, void*, int messageId) {
     if (gNotes) gNotes->sent.push_back(messageId);
   });
-  mosquitto_message_callback_set(client, [](mosquitto*, void*, const mosquitto_message* m) {
+  mq.mosquitto_message_callback_set(client, [](mosquitto*, void*, const mosquitto_message* m) {
     if (!gNotes) return;
     gNotes->messages.push_back({m->topic,
                                 std::string(static_cast<const char*>(m->payload),
                                             static_cast<std::size_t>(std::max(m->payloadlen, 0))),
                                 m->retain});
   });
-  mosquitto_log_callback_set(client, [](mosquitto*, void*, int level, const char* text) {
+  mq.mosquitto_log_callback_set(client, [](mosquitto*, void*, int level, const char* text) {
     if (!gNotes || level != MOSQ_LOG_ERR || !text) return;
     gNotes->errors += (gNotes->errors.empty() ? "" : "; ") + std::string(text);
   });
 }
 
-std::string Why(int result, int error, const std::string& logged = {}) {
+std::string Why(const MqttLibrary& mq, int result, int error, const std::string& logged = {}) {
   std::string why = result == MOSQ_ERR_ERRNO ? std::strerror(error)
                     : result == MOSQ_ERR_EAI ? gai_strerror(error)
-                                             : mosquitto_strerror(result);
+                                             : mq.mosquitto_strerror(result);
   return logged.empty() ? why : why + ": " + logged;
 }
 
@@ -97,8 +97,12 @@ MqttLink::MqttLink(EventLoop& loop, MqttConfig config, std::string version, Mqtt
       config_(std::move(config)),
       version_(std::move(version)),
       out_(std::move(outputs)) {
-  static const int initialised = mosquitto_lib_init();
-  (void)initialised;
+  std::string why;
+  mq_ = LoadMqttLibrary(why);
+  if (!mq_) {
+    tell("zonbel: MQTT: " + why + "; MQTT stays off");
+    return;
+  }
   // The first try comes once the program is up, so that a refusal finds the call log there.
   retryTimer_.start(Millis(0), [this] { connect(); });
 }
@@ -110,36 +114,38 @@ MqttLink::~MqttLink() {
     MqttCallbackNotes notes;
     ScopedValue<MqttCallbackNotes*> noting(gNotes, &notes);
     publish(AvailabilityTopic(config_.url.base), "offline", true);
-    mosquitto_disconnect(client_);
+    mq_->mosquitto_disconnect(client_);
     for (int round = 0; round < kMostClosingRounds && !notes.disconnected; ++round)
-      if (mosquitto_loop(client_, 100, 1) != MOSQ_ERR_SUCCESS) break;
+      if (mq_->mosquitto_loop(client_, 100, 1) != MOSQ_ERR_SUCCESS) break;
   }
-  mosquitto_destroy(client_);
+  mq_->mosquitto_destroy(client_);
 }
 
 bool MqttLink::prepare() {
   const MqttUrl& url = config_.url;
   attemptErrors_.clear();
-  client_ = mosquitto_new(url.clientId.c_str(), true, this);
+  client_ = mq_->mosquitto_new(url.clientId.c_str(), true, this);
   if (!client_) {
     lost("the client id cannot be used (" + std::string(std::strerror(errno)) + ")");
     return false;
   }
-  mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  mq_->mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   if (!url.user.empty())
-    mosquitto_username_pw_set(client_, url.user.c_str(),
-                              url.password.empty() ? nullptr : url.password.c_str());
+    mq_->mosquitto_username_pw_set(client_, url.user.c_str(),
+                                   url.password.empty() ? nullptr : url.password.c_str());
   const std::string availability = AvailabilityTopic(url.base);
-  mosquitto_will_set(client_, availability.c_str(), 7, "offline", kQos, true);
+  mq_->mosquitto_will_set(client_, availability.c_str(), 7, "offline", kQos, true);
   if (!url.tls) return true;
   // The broker's certificate is always checked, against the host name of the URL.
   auto orNull = [](const std::string& path) { return path.empty() ? nullptr : path.c_str(); };
-  int result = mosquitto_tls_set(client_, orNull(config_.caFile),
-                                 config_.caFile.empty() ? kSystemCaFolder : nullptr,
-                                 orNull(config_.certFile), orNull(config_.keyFile), nullptr);
-  if (result == MOSQ_ERR_SUCCESS) result = mosquitto_tls_opts_set(client_, 1, nullptr, nullptr);
+  int result = mq_->mosquitto_tls_set(client_, orNull(config_.caFile),
+                                      config_.caFile.empty() ? kSystemCaFolder : nullptr,
+                                      orNull(config_.certFile), orNull(config_.keyFile), nullptr);
+  if (result == MOSQ_ERR_SUCCESS)
+    result = mq_->mosquitto_tls_opts_set(client_, 1, nullptr, nullptr);
   if (result != MOSQ_ERR_SUCCESS) {
-    lost("the CA file, client certificate or key cannot be used (" + Why(result, errno) + ")");
+    lost("the CA file, client certificate or key cannot be used (" + Why(*mq_, result, errno) +
+         ")");
     return false;
   }
   return true;
@@ -155,8 +161,8 @@ void MqttLink::connect() {
   mosquitto* handed = client_;
   client_ = nullptr;  // the connector's until it hands it back
   const MqttUrl& url = config_.url;
-  if (!connector_.start(handed, url.host, url.port, kMqttKeepAliveSeconds)) {
-    mosquitto_destroy(handed);
+  if (!connector_.start(*mq_, handed, url.host, url.port, kMqttKeepAliveSeconds)) {
+    mq_->mosquitto_destroy(handed);
     lost("no thread could be started for the connect");
     return;
   }
@@ -171,22 +177,23 @@ void MqttLink::handedBack(MqttConnectResult answer) {
   client_ = answer.client;
   attemptErrors_ = answer.errors;
   if (answer.result != MOSQ_ERR_SUCCESS) {
-    lost(Why(answer.result, answer.error, attemptErrors_), NoNetwork(answer.result, answer.error));
+    lost(Why(*mq_, answer.result, answer.error, attemptErrors_),
+         NoNetwork(answer.result, answer.error));
     return;
   }
-  SetCallbacks(client_);
+  SetCallbacks(*mq_, client_);
   lastIn_ = lastOut_ = loop_.now();
   watchSocket();
   connectTimer_.start(kLongestConnect, [this] { lost("the broker did not answer"); });
 }
 
 void MqttLink::watchSocket() {
-  int socket = mosquitto_socket(client_);
+  int socket = mq_->mosquitto_socket(client_);
   readWatch_ = loop_.watchDescriptor(
       socket, EventLoop::Readiness::Readable, [this] { readable(); }, "MQTT socket readable");
   writeWatch_ = loop_.watchDescriptor(
       socket, EventLoop::Readiness::Writable, [this] { writable(); }, "MQTT socket writable");
-  loop_.setWatchEnabled(writeWatch_, mosquitto_want_write(client_));
+  loop_.setWatchEnabled(writeWatch_, mq_->mosquitto_want_write(client_));
 }
 
 void MqttLink::stopWatching() {
@@ -200,13 +207,13 @@ void MqttLink::readable() {
   int result;
   {
     ScopedValue<MqttCallbackNotes*> noting(gNotes, &notes);
-    result = mosquitto_loop_read(client_, 1);
+    result = mq_->mosquitto_loop_read(client_, 1);
   }
   const int error = errno;
   lastIn_ = loop_.now();
   if (notes.connectAnswered) {
     if (notes.connectResult != 0) {
-      lost(mosquitto_connack_string(notes.connectResult));
+      lost(mq_->mosquitto_connack_string(notes.connectResult));
       return;
     }
     connectedNow();
@@ -223,7 +230,7 @@ void MqttLink::writable() {
   int result;
   {
     ScopedValue<MqttCallbackNotes*> noting(gNotes, &notes);
-    result = mosquitto_loop_write(client_, 1);
+    result = mq_->mosquitto_loop_write(client_, 1);
   }
   lastOut_ = loop_.now();
   afterTurn(result, notes);
@@ -235,7 +242,7 @@ void MqttLink::keepAlive() {
   int result;
   {
     ScopedValue<MqttCallbackNotes*> noting(gNotes, &notes);
-    result = mosquitto_loop_misc(client_);
+    result = mq_->mosquitto_loop_misc(client_);
   }
   // Due, it sent a PINGREQ and counts both ways from now, giving the broker a keep-alive's
   // time to answer; no answer by then and the next call ends the connection.
@@ -250,10 +257,10 @@ void MqttLink::afterTurn(int result, const MqttCallbackNotes& notes) {
   if (result == MOSQ_ERR_SUCCESS && notes.disconnected) result = MOSQ_ERR_CONN_LOST;
   if (result != MOSQ_ERR_SUCCESS) {
     // A failed TLS handshake may be logged in one turn and seen as an error in the next.
-    lost(Why(result, error, attemptErrors_), NoNetwork(result, error));
+    lost(Why(*mq_, result, error, attemptErrors_), NoNetwork(result, error));
     return;
   }
-  loop_.setWatchEnabled(writeWatch_, mosquitto_want_write(client_));
+  loop_.setWatchEnabled(writeWatch_, mq_->mosquitto_want_write(client_));
   if (connected_) scheduleKeepAlive();
   if (onTraffic) onTraffic();
 }
@@ -283,7 +290,7 @@ void MqttLink::connectedNow() {
     publish(message.topic, message.payload, message.retained);
   for (const auto& [topic, payload] : states_) publish(topic, payload, true);
   if (config_.commands) {
-    mosquitto_subscribe(client_, nullptr, CommandTopic(base).c_str(), kQos);
+    mq_->mosquitto_subscribe(client_, nullptr, CommandTopic(base).c_str(), kQos);
     lastOut_ = loop_.now();
   }
   sendKept();
@@ -294,7 +301,7 @@ void MqttLink::lost(const std::string& why, bool noNetwork) {
   stopWatching();
   keepAliveTimer_.stop();
   connectTimer_.stop();
-  if (client_) mosquitto_destroy(client_);
+  if (client_) mq_->mosquitto_destroy(client_);
   client_ = nullptr;
   for (Kept& event : kept_) event.messageId = -1;  // sent again on the next connection
   const std::string broker = "zonbel: MQTT broker " + config_.url.shown() + " unreachable";
@@ -350,8 +357,8 @@ void MqttLink::command(const std::string& received, bool retained) {
 
 void MqttLink::publish(const std::string& topic, const std::string& payload, bool retained,
                        int* messageId) {
-  mosquitto_publish(client_, messageId, topic.c_str(), static_cast<int>(payload.size()),
-                    payload.data(), kQos, retained);
+  mq_->mosquitto_publish(client_, messageId, topic.c_str(), static_cast<int>(payload.size()),
+                         payload.data(), kQos, retained);
   lastOut_ = loop_.now();
 }
 
@@ -368,6 +375,7 @@ void MqttLink::sent(int messageId) {
 }
 
 void MqttLink::publishEvent(const NotifyEvent& event) {
+  if (!mq_) return;  // MQTT off
   kept_.push_back({EventJson(event)});
   if (kept_.size() > kMostKeptEvents) {
     kept_.pop_front();

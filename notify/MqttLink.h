@@ -26,6 +26,7 @@ struct mosquitto;
 namespace zonbel {
 
 struct MqttCallbackNotes;
+struct MqttLibrary;
 
 inline constexpr std::size_t kMostKeptEvents = 100;
 inline constexpr Millis kFirstRetry{1000};
@@ -106,6 +107,7 @@ class MqttLink {
   MqttConfig config_;
   std::string version_;
   MqttOutputs out_;
+  const MqttLibrary* mq_ = nullptr;  // null: libmosquitto could not be loaded, MQTT off
   mosquitto* client_ = nullptr;
   bool connected_ = false;
   bool inOutage_ = false;
