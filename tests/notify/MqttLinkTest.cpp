@@ -117,6 +117,26 @@ TEST_F(MqttLinkTest, TheBrokerSaysOfflineForAProgramThatWasKilled) {
   program.waitForFinished();
 }
 
+// Where the service's unit closes the network, the outage says so and names the drop-in that
+// opens it, instead of the bare errno text.
+TEST_F(MqttLinkTest, WithoutANetworkTheOutageNamesTheDropIn) {
+  QProcess program;
+  program.setReadChannel(QProcess::StandardError);
+  program.start(QString(ZONBEL_MQTT_DRIVER), {"--no-network", QString::fromStdString(Url(port))});
+  ASSERT_TRUE(program.waitForStarted());
+  std::string told;
+  while (told.find("zonbeld.service.d") == std::string::npos &&
+         program.waitForReadyRead(static_cast<int>(kDeadline.count())))
+    told += program.readAllStandardError().toStdString();
+  program.kill();
+  program.waitForFinished();
+  if (told.find("seccomp:") != std::string::npos) GTEST_SKIP() << told;
+  EXPECT_NE(told.find("the service has no network (Address family not supported by protocol); "
+                      "the drop-in /etc/systemd/system/zonbeld.service.d/network.conf opens it"),
+            std::string::npos)
+      << told;
+}
+
 TEST_F(MqttLinkTest, ACleanEndSaysOfflineRetained) {
   auto l = link();
   ASSERT_TRUE(waitFor([&] { return l->connected(); }));
