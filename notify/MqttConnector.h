@@ -31,7 +31,7 @@ struct MqttConnectResult {
 
 class MqttConnector {
  public:
-  using Done = std::function<void(MqttConnectResult)>;
+  using Done = std::function<void(const MqttConnectResult&)>;
   MqttConnector(EventLoop& loop, Done done) : loop_(loop), done_(std::move(done)) {}
   // A connect under way is abandoned.
   ~MqttConnector();

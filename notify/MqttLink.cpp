@@ -173,7 +173,7 @@ void MqttLink::connect() {
   });
 }
 
-void MqttLink::handedBack(MqttConnectResult answer) {
+void MqttLink::handedBack(const MqttConnectResult& answer) {
   client_ = answer.client;
   attemptErrors_ = answer.errors;
   if (answer.result != MOSQ_ERR_SUCCESS) {

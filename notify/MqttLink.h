@@ -83,7 +83,7 @@ class MqttLink {
   };
   void connect();
   bool prepare();
-  void handedBack(MqttConnectResult answer);
+  void handedBack(const MqttConnectResult& answer);
   void connectedNow();
   void lost(const std::string& why, bool noNetwork = false);
   void retryLater();
@@ -125,7 +125,7 @@ class MqttLink {
   std::string attemptErrors_;  // what libmosquitto logged as errors on this connection
   std::deque<Kept> kept_;
   std::map<std::string, std::string> states_;  // retained topics: the last payload of each
-  MqttConnector connector_{loop_, [this](MqttConnectResult answer) { handedBack(answer); }};
+  MqttConnector connector_{loop_, [this](const MqttConnectResult& answer) { handedBack(answer); }};
 };
 
 }  // namespace zonbel
