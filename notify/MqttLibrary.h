@@ -10,18 +10,35 @@
 namespace zonbel {
 
 // The calls the program makes, each under its own name.
-#define ZONBEL_MOSQUITTO_CALLS(X)                                                                  \
-  X(mosquitto_lib_init)                                                                            \
-  X(mosquitto_new)                                                                                 \
-  X(mosquitto_destroy)                                                                             \
-  X(mosquitto_int_option) X(mosquitto_username_pw_set) X(mosquitto_will_set) X(mosquitto_tls_set)  \
-      X(mosquitto_tls_opts_set) X(mosquitto_connect_async) X(mosquitto_socket)                     \
-          X(mosquitto_want_write) X(mosquitto_loop_read) X(mosquitto_loop_write)                   \
-              X(mosquitto_loop_misc) X(mosquitto_loop) X(mosquitto_publish) X(mosquitto_subscribe) \
-                  X(mosquitto_disconnect) X(mosquitto_strerror) X(mosquitto_connack_string)        \
-                      X(mosquitto_connect_callback_set) X(mosquitto_disconnect_callback_set)       \
-                          X(mosquitto_publish_callback_set) X(mosquitto_message_callback_set)      \
-                              X(mosquitto_log_callback_set) X(mosquitto_user_data_set)
+// clang-format off
+#define ZONBEL_MOSQUITTO_CALLS(X) \
+  X(mosquitto_lib_init) \
+  X(mosquitto_new) \
+  X(mosquitto_destroy) \
+  X(mosquitto_int_option) \
+  X(mosquitto_username_pw_set) \
+  X(mosquitto_will_set) \
+  X(mosquitto_tls_set) \
+  X(mosquitto_tls_opts_set) \
+  X(mosquitto_connect_async) \
+  X(mosquitto_socket) \
+  X(mosquitto_want_write) \
+  X(mosquitto_loop_read) \
+  X(mosquitto_loop_write) \
+  X(mosquitto_loop_misc) \
+  X(mosquitto_loop) \
+  X(mosquitto_publish) \
+  X(mosquitto_subscribe) \
+  X(mosquitto_disconnect) \
+  X(mosquitto_strerror) \
+  X(mosquitto_connack_string) \
+  X(mosquitto_connect_callback_set) \
+  X(mosquitto_disconnect_callback_set) \
+  X(mosquitto_publish_callback_set) \
+  X(mosquitto_message_callback_set) \
+  X(mosquitto_log_callback_set) \
+  X(mosquitto_user_data_set)
+// clang-format on
 
 struct MqttLibrary {
 // A member's name cannot stand in parentheses.

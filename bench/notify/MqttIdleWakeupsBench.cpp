@@ -71,22 +71,23 @@ int main(int argc, char** argv) {
   }
   CountingLoop loop(qtLoop);
   zonbel::MqttUrlParse parsed = zonbel::ParseMqttUrl(broker.url("bench"), nullptr);
-  zonbel::MqttLink link(loop, zonbel::MqttConfig{*parsed.url, {}, {}, {}, false}, "bench",
-                        {[](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); },
-                         {}});
-  if (!zonbel::test::WaitFor(qtLoop, [&] { return link.connected(); }, zonbel::test::kDeadline)) {
+  zonbel::MqttLink link(
+      loop, zonbel::MqttConfig{*parsed.url, {}, {}, {}, false}, "bench",
+      {[](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }, {}});
+  if (!zonbel::test::WaitFor(
+          qtLoop, [&] { return link.connected(); }, zonbel::test::kDeadline)) {
     std::fprintf(stderr, "mqtt_idle_wakeups_bench: the link did not connect\n");
     return 1;
   }
   link.publishStatus("Waiting For A Call");
-  zonbel::test::WaitFor(qtLoop, [&] { return false; }, zonbel::Millis(1000));  // settled
+  zonbel::test::WaitFor(
+      qtLoop, [&] { return false; }, zonbel::Millis(1000));  // settled
   const long before = loop.handled;
   zonbel::test::RunFor(qtLoop, zonbel::Millis(seconds * 1000L));
   const long handled = loop.handled - before;
   const double perHour = static_cast<double>(handled) * 3600 / seconds;
-  std::printf(
-      "%-46s program %8.1f /h  anchor %8.1f /h  ratio %5.2fx  (%ld handlers in %d s, %s)\n",
-      "MQTT idle wake-ups, connected", perHour, kAnchorPerHour, perHour / kAnchorPerHour, handled,
-      seconds, link.connected() ? "still connected" : "LOST");
+  std::printf("%-46s program %8.1f /h  anchor %8.1f /h  ratio %5.2fx  (%ld handlers in %d s, %s)\n",
+              "MQTT idle wake-ups, connected", perHour, kAnchorPerHour, perHour / kAnchorPerHour,
+              handled, seconds, link.connected() ? "still connected" : "LOST");
   return link.connected() ? 0 : 1;
 }
