@@ -52,7 +52,7 @@ void EventFeed::startMqtt(const std::string& url) {
     return;
   }
   mqtt_ = std::make_unique<MqttLink>(
-      loop_, *parsed.url, ZONBEL_VERSION,
+      loop_, MqttConfig{*parsed.url, {}, {}, {}, false}, ZONBEL_VERSION,
       MqttOutputs{out_.standardError, [this](const std::string& m) { logQuietly(m); }});
 }
 

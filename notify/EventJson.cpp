@@ -1,39 +1,62 @@
 #include "notify/EventJson.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "components/CodePage1252.h"
 
 namespace zonbel {
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json TextOrNull(const std::string& bytes) {
+  return bytes.empty() ? Json(nullptr) : Json(Utf8From1252(bytes));
 }
 
-namespace {
-std::string StringOrNull(std::string_view text) { return text.empty() ? "null" : JsonString(text); }
+Json WithheldJson(Withheld withheld) {
+  switch (withheld) {
+    case Withheld::Private:
+      return "private";
+    case Withheld::OutOfArea:
+      return "out-of-area";
+    case Withheld::No:
+      break;
+  }
+  return nullptr;
+}
+
+// A withheld number is told by its reason, never by the modem's "Private" standing in for it.
+Json NumberJson(const std::string& number, Withheld withheld) {
+  return withheld == Withheld::No ? TextOrNull(number) : Json(nullptr);
+}
+
+std::string Dumped(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace
 
 std::string EventJson(const NotifyEvent& event) {
-  std::string caller = "null";
+  Json caller = nullptr;
   if (event.callerKnown())
-    caller = "{\"number\": " + StringOrNull(event.callerNumber) +
-             ", \"name\": " + StringOrNull(event.callerName) + "}";
-  return "{\"event\": " + JsonString(event.id) + ", \"text\": " + JsonString(event.text) +
-         ", \"time\": " + JsonString(event.time) + ", \"port\": " + std::to_string(event.port) +
-         ", \"rings\": " + std::to_string(event.rings) + ", \"caller\": " + caller + "}";
+    caller = Json{{"number", NumberJson(event.callerNumber, event.withheld)},
+                  {"name", TextOrNull(event.callerName)},
+                  {"withheld", WithheldJson(event.withheld)}};
+  return Dumped(Json{{"event", event.id},
+                     {"text", Utf8From1252(event.text)},
+                     {"time", event.time},
+                     {"port", event.port},
+                     {"rings", event.rings},
+                     {"caller", caller}});
+}
+
+std::string CallerJson(const CallerId& caller, const std::string& name,
+                       const std::string& isoTime) {
+  return Dumped(Json{{"number", NumberJson(caller.number, caller.withheld)},
+                     {"name", TextOrNull(name)},
+                     {"time", isoTime},
+                     {"withheld", WithheldJson(caller.withheld)}});
 }
 
 }  // namespace zonbel

@@ -2,6 +2,8 @@
 // One event as it leaves the program: to the event program, to MQTT.
 #include <string>
 
+#include "comm/CallerId.h"
+
 namespace zonbel {
 
 struct NotifyEvent {
@@ -14,6 +16,7 @@ struct NotifyEvent {
   int rings = 0;          // rings of the call now being handled, so far
   std::string time = {};  // ISO 8601 with the zone: "2026-12-25T14:05:00+01:00"
   int port = 0;           // the COM port number of the settings
+  Withheld withheld = Withheld::No;  // the number the network withheld, and why
 
   bool callerKnown() const { return !callerNumber.empty() || !callerName.empty(); }
 };

@@ -23,14 +23,15 @@ class MqttTimeline : public ProgramFixture {
  protected:
   void startWith(const std::string& url) {
     start({"", "", "", url});
-    if (MqttLink* link = form().Events().mqtt())
-      link->onTraffic = [this] { qtLoop.post([] {}, "MQTT traffic"); };
     form().RingsToTrigger.setText("2");
     form().Minutes.setText("0");
     click(okButton());
     ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
   }
-  bool waitFor(const std::function<bool()>& done) { return WaitFor(qtLoop, done, kDeadline); }
+  // The link's socket is watched by the program's loop, which polls it here in real time.
+  bool waitFor(const std::function<bool()>& done) {
+    return loop.waitForDescriptors(done, kDeadline);
+  }
   void deliver(const std::string& text) {
     line.deliver(text);
     loop.runPending();
@@ -39,7 +40,7 @@ class MqttTimeline : public ProgramFixture {
   static Lines Ids(const Lines& events) {
     Lines ids;
     for (const std::string& json : events) {
-      std::size_t at = json.find("\"event\": \"") + 10;
+      std::size_t at = json.find("\"event\":\"") + 9;
       ids.push_back(json.substr(at, json.find('"', at) - at));
     }
     return ids;
@@ -82,14 +83,14 @@ TEST_F(MqttWithBroker, AWholeCallIsPublishedAsJsonEventsWithTheStatusAndDiscover
   ASSERT_TRUE(waitFor([&] { return subscriber.payloads("h/event").size() == 6; }));
   Lines events = subscriber.payloads("h/event");
   EXPECT_EQ(Ids(events), (Lines{"started", "ring", "caller", "ring", "countdown", "dialed"}));
-  const std::regex time("\"time\": \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d\"");
+  const std::regex time("\"time\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d\"");
   for (const std::string& json : events) EXPECT_TRUE(std::regex_search(json, time)) << json;
   EXPECT_EQ(std::regex_replace(events[1], time, "T"),
-            "{\"event\": \"ring\", \"text\": \"1 Ring(s) Detected\", T, \"port\": 2, \"rings\": 1, "
-            "\"caller\": null}");
+            "{\"event\":\"ring\",\"text\":\"1 Ring(s) Detected\",T,\"port\":2,\"rings\":1,"
+            "\"caller\":null}");
   EXPECT_EQ(std::regex_replace(events[5], time, "T"),
-            "{\"event\": \"dialed\", \"text\": \"Dialed Pager\", T, \"port\": 2, \"rings\": 2, "
-            "\"caller\": {\"number\": \"2220002222\", \"name\": \"Modem B\"}}");
+            "{\"event\":\"dialed\",\"text\":\"Dialed Pager\",T,\"port\":2,\"rings\":2,"
+            "\"caller\":{\"number\":\"2220002222\",\"name\":\"Modem B\",\"withheld\":null}}");
 
   // Someone subscribing now gets what is retained: online, the status line, the discovery.
   ASSERT_TRUE(waitFor([&] { return form().Events().mqtt()->kept() == 0; }));
@@ -102,12 +103,12 @@ TEST_F(MqttWithBroker, AWholeCallIsPublishedAsJsonEventsWithTheStatusAndDiscover
   Lines event = late.payloads("homeassistant/event/zonbel_h/event/config");
   ASSERT_EQ(sensor.size(), 1u);
   ASSERT_EQ(event.size(), 1u);
-  EXPECT_NE(sensor[0].find("\"state_topic\": \"h/status\""), std::string::npos) << sensor[0];
-  EXPECT_NE(event[0].find("\"event_types\": [\"started\", \"ring\", \"caller\""), std::string::npos)
+  EXPECT_NE(sensor[0].find("\"state_topic\":\"h/status\""), std::string::npos) << sensor[0];
+  EXPECT_NE(event[0].find("\"event_types\":[\"started\",\"ring\",\"caller\""), std::string::npos)
       << event[0];
   for (const std::string& config : {sensor[0], event[0]}) {
-    EXPECT_NE(config.find("\"availability_topic\": \"h/availability\""), std::string::npos);
-    EXPECT_NE(config.find("\"identifiers\": [\"zonbel_h\"]"), std::string::npos);
+    EXPECT_NE(config.find("\"availability_topic\":\"h/availability\""), std::string::npos);
+    EXPECT_NE(config.find("\"identifiers\":[\"zonbel_h\"]"), std::string::npos);
   }
   for (const ReceivedMessage& m : late.messages()) EXPECT_TRUE(m.retained) << m.topic;
 }
@@ -123,9 +124,9 @@ TEST_F(MqttTimeline, ABrokerAbsentAtStartHoldsUpNothingAndIsToldOnce) {
   ASSERT_TRUE(loop.runUntil([&] { return countLogged("Dialed Pager") == 1; }, 10s));
   // The page leaves when it would without MQTT: 0 minutes, the countdown's two ticks.
   EXPECT_LE(loop.now() - secondRing, Millis(2100));
-  WaitFor(
-      qtLoop, [] { return false; }, Millis(100));  // the refusals come through Qt's loop
-  loop.runFor(Millis(10000));                      // and the retries go on
+  // The refusal comes through the connect's thread and the socket, in real time,
+  waitFor([&] { return countLogged("MQTT Broker Unreachable") == 1; });
+  loop.runFor(Millis(10000));  // and the retries go on
   std::string standardError = testing::internal::GetCapturedStderr();
   EXPECT_EQ(countLogged("MQTT Broker Unreachable"), 1) << ::testing::PrintToString(logMessages());
   EXPECT_NE(standardError.find("zonbel: MQTT broker mqtt://zonbel@127.0.0.1:"), std::string::npos)
@@ -140,7 +141,7 @@ TEST_F(MqttTimeline, AUrlThatCannotBeReadIsToldWithoutItsPasswordAndMqttStaysOff
   std::string standardError = testing::internal::GetCapturedStderr();
   EXPECT_EQ(form().Events().mqtt(), nullptr);
   EXPECT_EQ(standardError,
-            "zonbel: --mqtt (Mqtt): the URL must begin with mqtt://; MQTT stays off\n");
+            "zonbel: --mqtt (Mqtt): the URL must begin with mqtt:// or mqtts://; MQTT stays off\n");
   EXPECT_TRUE(form().Watching);
 }
 

@@ -326,7 +326,7 @@ TEST_F(ServiceProcessTest, ASighupKeepsTheBrokerLink) {
   auto events = [&] {
     std::vector<std::string> ids;
     for (const std::string& json : subscriber.payloads("h/event")) {
-      std::size_t at = json.find("\"event\": \"") + 10;
+      std::size_t at = json.find("\"event\":\"") + 9;
       ids.push_back(json.substr(at, json.find('"', at) - at));
     }
     return ids;

@@ -140,7 +140,7 @@ TEST_F(EventProgramTest, GetsTheTypedEventAndASmallEnvironment) {
         "ZONBEL_TIME=2026-12-25T14:05:00+01:00\n", "ZONBEL_PORT=3\n",
         "ZONBEL_WEBHOOK_URL=http://127.0.0.1:1/hook\n", "\nPATH="})
     EXPECT_NE(env.find(wanted), std::string::npos) << wanted << " in\n" << env;
-  EXPECT_NE(env.find("ZONBEL_EVENT_JSON={\"event\": \"dialed\""), std::string::npos) << env;
+  EXPECT_NE(env.find("ZONBEL_EVENT_JSON={\"event\":\"dialed\""), std::string::npos) << env;
   EXPECT_EQ(env.find("secret"), std::string::npos) << env;
   EXPECT_EQ(env.find("SOME_OTHER_VARIABLE"), std::string::npos) << env;
   ::unsetenv("ZONBEL_WEBHOOK_URL");

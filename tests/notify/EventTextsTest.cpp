@@ -77,18 +77,43 @@ TEST(EventJson, HoldsTheEventWithItsCallerOrNull) {
   NotifyEvent event{
       "Dialed Pager", "", "", "dialed", "2220002222", "Modem B", 2, "2026-12-25T14:05:00+01:00", 2};
   EXPECT_EQ(EventJson(event),
-            "{\"event\": \"dialed\", \"text\": \"Dialed Pager\", \"time\": "
-            "\"2026-12-25T14:05:00+01:00\", \"port\": 2, \"rings\": 2, \"caller\": {\"number\": "
-            "\"2220002222\", \"name\": \"Modem B\"}}");
+            "{\"event\":\"dialed\",\"text\":\"Dialed Pager\",\"time\":"
+            "\"2026-12-25T14:05:00+01:00\",\"port\":2,\"rings\":2,\"caller\":{\"number\":"
+            "\"2220002222\",\"name\":\"Modem B\",\"withheld\":null}}");
   event.callerName.clear();
-  EXPECT_NE(EventJson(event).find("\"caller\": {\"number\": \"2220002222\", \"name\": null}"),
+  EXPECT_NE(EventJson(event).find(
+                "\"caller\":{\"number\":\"2220002222\",\"name\":null,\"withheld\":null}"),
             std::string::npos);
   event.callerNumber.clear();
-  EXPECT_NE(EventJson(event).find("\"caller\": null}"), std::string::npos);
+  EXPECT_NE(EventJson(event).find("\"caller\":null}"), std::string::npos);
 }
 
-TEST(EventJson, EscapesQuotesBackslashesAndControlCharacters) {
-  EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\u000a\\u0001\"");
+// The modem's "Private" stands in for a number the network withheld: the JSON says why
+// instead, for the event and for the caller topic alike.
+TEST(EventJson, AWithheldNumberIsNullWithItsReason) {
+  NotifyEvent event{"Caller Private", "", "Private", "caller", "Private", "", 1, "T", 2};
+  event.withheld = Withheld::Private;
+  EXPECT_NE(
+      EventJson(event).find("\"caller\":{\"number\":null,\"name\":null,\"withheld\":\"private\"}"),
+      std::string::npos)
+      << EventJson(event);
+  CallerId caller{"1225", "1405", "Out Of Area", "", Withheld::OutOfArea};
+  EXPECT_EQ(CallerJson(caller, "", "2026-12-25T14:05:00+01:00"),
+            "{\"number\":null,\"name\":null,\"time\":\"2026-12-25T14:05:00+01:00\","
+            "\"withheld\":\"out-of-area\"}");
+  CallerId known{"1225", "1405", "2220002222", "MODEM B", Withheld::No};
+  EXPECT_EQ(CallerJson(known, "Modem B", "T"),
+            "{\"number\":\"2220002222\",\"name\":\"Modem B\",\"time\":\"T\",\"withheld\":null}");
+}
+
+// Names and texts are code page 1252; JSON is UTF-8, its control characters escaped.
+TEST(EventJson, TextsLeaveAsUtf8WithQuotesBackslashesAndControlsEscaped) {
+  NotifyEvent event{"a\"b\\c\n\x01", "", "M\xDCLLER", "caller", "", "M\xDCLLER \x80", 0, "T", 1};
+  const std::string json = EventJson(event);
+  EXPECT_NE(json.find("\"text\":\"a\\\"b\\\\c\\n\\u0001\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"name\":\"M\xC3\x9CLLER \xE2\x82\xAC\""), std::string::npos) << json;
+  EXPECT_EQ(CallerJson({"", "", "", "", Withheld::No}, "M\xDCLLER", "T"),
+            "{\"number\":null,\"name\":\"M\xC3\x9CLLER\",\"time\":\"T\",\"withheld\":null}");
 }
 
 }  // namespace
