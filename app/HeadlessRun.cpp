@@ -7,17 +7,9 @@
 #include "app/OptInOptions.h"
 #include "app/Program.h"
 #include "comm/QtSerialLine.h"
+#include "paging/CallUnderWay.h"
 
 namespace zonbel {
-
-bool CallUnderWay(const TForm1& form) {
-  const WatchState& s = form.WatchStatus();
-  if (s.RingCount > 0 || s.BusyRetry) return true;
-  // Every other phase has a call under way: a countdown (the modem there or away), a dial,
-  // its hang-up, a page held for the modem's return.
-  return s.phase != WatchPhase::Setup && s.phase != WatchPhase::WaitingForCall &&
-         s.phase != WatchPhase::ModemAway;
-}
 
 // One reading of the settings and everything that watches with it.
 struct HeadlessRun::Watcher {
@@ -100,7 +92,7 @@ void HeadlessRun::reload() {
 void HeadlessRun::tryReload() {
   if (reloadLook_ == 0 || loop_.quitRequested()) return;  // no reload wanted
   // Only from the loop itself: no handler of the watch that is made anew may be running.
-  if (QThread::currentThread()->loopLevel() != 1 || CallUnderWay(watcher_->program.Form1)) return;
+  if (QThread::currentThread()->loopLevel() != 1 || CallUnderWay(watcher_->program.Form1.WatchStatus())) return;
   loop_.stopTimer(reloadLook_);
   reloadLook_ = 0;
   const std::string name = ProgramName(options_.program);

@@ -17,13 +17,6 @@
 
 namespace zonbel {
 
-class TForm1;
-
-// Whether the watch is in the middle of a call: rings being counted, a countdown (a busy
-// retry's too), the dial, its hang-up, or a page held for a lost modem. A reload waits for
-// its end.
-bool CallUnderWay(const TForm1& form);
-
 struct HeadlessOutputs {
   OutputStream out;  // the call log
   OutputStream err;  // failures, warnings, notices

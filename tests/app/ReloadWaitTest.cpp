@@ -2,7 +2,7 @@
 // the virtual-time loop through each part of one (2 rings, 1 minute).
 #include <gtest/gtest.h>
 
-#include "app/HeadlessRun.h"
+#include "paging/CallUnderWay.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace zonbel::test {
@@ -18,7 +18,7 @@ class ReloadWait : public ProgramFixture {
     click(okButton());
     loop.runFor(Millis(100));
   }
-  bool underWay() { return CallUnderWay(form()); }
+  bool underWay() { return CallUnderWay(form().WatchStatus()); }
   // Runs until the status line starts with `text` (within the longest part of a call).
   bool reached(const std::string& text) {
     return loop.runUntil([&] { return status().rfind(text, 0) == 0; }, Millis(70000));
