@@ -13,11 +13,11 @@ namespace zonbel {
 
 // One reading of the settings and everything that watches with it.
 struct HeadlessRun::Watcher {
-  Watcher(HeadlessRun& run, const ExePathParts& folder)
+  Watcher(HeadlessRun& run, const ExePathParts& folder, const OptInSettings& optIns)
       : line(run.loop_, folder.drive + folder.directory),
-        program({run.loop_, run.application_, line, programWide, folder,
-                 ResolveOptIns(run.options_, folder),
-                 [&run](const std::string& l) { run.outputs_.err.write(Priority::Warning, l); }}),
+        program({run.loop_, run.application_, line, programWide, folder, optIns,
+                 [&run](const std::string& l) { run.outputs_.err.write(Priority::Warning, l); },
+                 &run.feed_}),
         watch(run.loop_, program.Form1,
               [&run](std::string_view l) { run.outputs_.out.writeLogLine(l); }) {}
   QtSerialLine line;
@@ -37,7 +37,10 @@ HeadlessRun::HeadlessRun(QtEventLoop& loop, HeadlessApplication& application,
       notifier_(notifier),
       failures_(
           loop, [this](Priority p, std::string_view l) { outputs_.err.write(p, l); },
-          outputs.err.journal(), [this] { return deviceInConcern(); }) {
+          outputs.err.journal(), [this] { return deviceInConcern(); }),
+      feed_(loop, {},  // started by the first reading of the settings
+            {[this](const std::string& l) { outputs_.err.write(Priority::Warning, l); }}) {
+  if (notifier_) feed_.setStatusHook([this](const std::string& text) { notifier_->status(text); });
   build();
 }
 
@@ -49,10 +52,10 @@ HeadlessRun::~HeadlessRun() {
 
 void HeadlessRun::build() {
   application_.setErrorLines([this](std::string_view l) { failureLine(l); });
-  watcher_ = std::make_unique<Watcher>(*this, folder_);
-  TForm1& form = watcher_->program.Form1;
+  OptInSettings optIns = ResolveOptIns(options_, folder_);
+  feed_.reconfigure(optIns);
+  watcher_ = std::make_unique<Watcher>(*this, folder_, optIns);
   application_.setDeviceInConcern([this] { return deviceInConcern(); });
-  if (notifier_) form.Panel1.subscribe([this, &form] { notifier_->status(form.Panel1.Caption()); });
   firstOkDone_ = false;
   watcher_->watch.setAroundEachOk([this] { failures_.tryBegins(); },
                                   [this](bool watching) { afterOk(watching); });
@@ -92,7 +95,9 @@ void HeadlessRun::reload() {
 void HeadlessRun::tryReload() {
   if (reloadLook_ == 0 || loop_.quitRequested()) return;  // no reload wanted
   // Only from the loop itself: no handler of the watch that is made anew may be running.
-  if (QThread::currentThread()->loopLevel() != 1 || CallUnderWay(watcher_->program.Form1.WatchStatus())) return;
+  if (QThread::currentThread()->loopLevel() != 1 ||
+      CallUnderWay(watcher_->program.Form1.WatchStatus()))
+    return;
   loop_.stopTimer(reloadLook_);
   reloadLook_ = 0;
   const std::string name = ProgramName(options_.program);
@@ -104,6 +109,7 @@ void HeadlessRun::tryReload() {
   }
   watcher_.reset();
   build();
+  watcher_->program.Form1.AddLogEntry(EventKind::Reloaded, "Settings Read Again");
   outputs_.err.write(Priority::Notice,
                      name + ": settings read again from " + folder_.drive + folder_.directory);
 }

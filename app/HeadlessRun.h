@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/EventFeed.h"
 #include "app/HeadlessApplication.h"
 #include "app/JournalOutput.h"
 #include "app/RepeatedFailure.h"
@@ -54,6 +55,7 @@ class HeadlessRun {
   HeadlessOutputs outputs_;
   ServiceNotifier* notifier_;
   RepeatedFailure failures_;
+  EventFeed feed_;  // the run's: it outlives each reading of the settings
   std::string lastFailure_;
   std::unique_ptr<Watcher> watcher_;
   bool firstOkDone_ = false;

@@ -2,6 +2,7 @@
 // Start-up: the three windows, made in order, the main window's creation handler run through
 // the dispatch point so that a failure in it is shown and the window stays up; then the
 // settings files that may not be trusted are named.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,16 @@
 namespace zonbel {
 
 struct Program {
-  explicit Program(const MainWindowServices& services) : Form1(services), line_(services.line) {
+  explicit Program(const MainWindowServices& services)
+      : ownFeed_(services.feed ? nullptr
+                               : std::make_unique<EventFeed>(services.loop, services.optIns,
+                                                             EventFeedOutputs{services.warnings})),
+        Form1(WithFeed(services, ownFeed_.get())),
+        line_(services.line) {
     // The lock that an opening took over was some other program's: the log says so.
     line_.onStaleLockTakenOver = [this](int comNumber) {
-      Form1.AddLogEntry("Stale Lock Taken Over On COM" + std::to_string(comNumber));
+      Form1.AddLogEntry(EventKind::LockTakenOver,
+                        "Stale Lock Taken Over On COM" + std::to_string(comNumber));
     };
     services.loop.dispatch([this] { Form1.FormCreate(); });
     Refusals = ReportSettingsRefusals(Form1, services.warnings);
@@ -25,6 +32,16 @@ struct Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+ private:
+  static MainWindowServices WithFeed(MainWindowServices services, EventFeed* own) {
+    if (!services.feed) services.feed = own;
+    return services;
+  }
+  // A run that brings no feed of its own (a test, a measurement) gets one for the program's
+  // life; before the main window, which reports through it.
+  std::unique_ptr<EventFeed> ownFeed_;
+
+ public:
   TForm1 Form1;
   TForm2 Form2;
   TAboutBox AboutBox;

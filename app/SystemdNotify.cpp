@@ -6,10 +6,6 @@
 
 namespace zonbel {
 
-namespace {
-bool IsCountdown(const std::string& text) { return text.rfind(" Dialout To Pager In ", 0) == 0; }
-}  // namespace
-
 ServiceNotifier::ServiceNotifier(EventLoop& loop, Send send, Millis watchdog)
     : loop_(loop), send_(std::move(send)) {
   if (watchdog <= Millis(0)) return;
@@ -24,11 +20,6 @@ ServiceNotifier::~ServiceNotifier() {
 
 void ServiceNotifier::status(const std::string& text) {
   if (text == lastStatus_) return;
-  bool countdown = IsCountdown(text);
-  // A countdown changes its text every second: once a minute tells enough.
-  if (countdown && countdownTold_ && loop_.now() - countdownToldAt_ < kCountdownStatusEvery) return;
-  countdownTold_ = countdown;
-  if (countdown) countdownToldAt_ = loop_.now();
   lastStatus_ = text;
   send_("STATUS=" + text);
 }

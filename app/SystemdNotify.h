@@ -1,6 +1,6 @@
 #pragma once
 // What the service manager is told (sd_notify): READY=1 once the first arming has ended,
-// STATUS= the status line's text at each change (a running countdown at most once a minute),
+// STATUS= the status line's text at each change (the event feed paces a running countdown's),
 // RELOADING=1 when the settings are to be read again, and WATCHDOG=1 from the event loop at
 // half the watchdog's interval, so that a loop that hangs is restarted.
 #include <functional>
@@ -13,7 +13,6 @@ namespace zonbel {
 class ServiceNotifier {
  public:
   using Send = std::function<void(const std::string& state)>;
-  static constexpr Millis kCountdownStatusEvery{60000};
 
   // `watchdog`: the watchdog's interval, zero for none. Beats start at once.
   ServiceNotifier(EventLoop& loop, Send send, Millis watchdog);
@@ -30,8 +29,6 @@ class ServiceNotifier {
   Send send_;
   EventLoop::TimerId beat_ = 0;
   std::string lastStatus_;
-  bool countdownTold_ = false;
-  Millis countdownToldAt_{0};
 };
 
 // Whether the program was started by a service manager that listens (NOTIFY_SOCKET).

@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineAnswer.h"
 #include "app/DisplayCheck.h"
+#include "app/EventFeed.h"
 #include "app/HeadlessMain.h"
 #include "app/OptInOptions.h"
 #include "app/Program.h"
@@ -53,8 +54,10 @@ int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
         application.ExeName(), options.configDir, zonbel::SystemConfigFolderProbe());
     zonbel::QtSerialLine line(loop, folder.drive + folder.directory);
     zonbel::ProgramWide programWide;
-    zonbel::Program program(
-        {loop, application, line, programWide, folder, zonbel::ResolveOptIns(options, folder)});
+    const zonbel::OptInSettings optIns = zonbel::ResolveOptIns(options, folder);
+    // The run's event feed: what happens goes out through it for as long as the program runs.
+    zonbel::EventFeed feed(loop, optIns);
+    zonbel::Program program({loop, application, line, programWide, folder, optIns, nullptr, &feed});
     zonbel::ui::Windows windows(program, loop, application);
     zonbel::StopSignals stopSignals(loop, [&] { program.Form1.Exit1Click(); });
     windows.showMainWindow();

@@ -31,8 +31,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool IsCountdown(const std::string& status) { return status.starts_with("Dialout To Pager In"); }
-
 // libmosquitto's callbacks only note what happened; the link acts once its call has returned.
 struct CallbackNotes {
   bool connectAnswered = false;
@@ -244,10 +242,6 @@ void MqttLink::publishEvent(const NotifyEvent& event) {
 void MqttLink::publishStatus(const std::string& text) {
   std::string status = Trimmed(text);
   if (status == status_) return;
-  if (IsCountdown(status) && IsCountdown(status_) &&
-      loop_.now() - lastCountdownStatus_ < kCountdownStatusEvery)
-    return;
-  if (IsCountdown(status)) lastCountdownStatus_ = loop_.now();
   status_ = status;
   if (connected_) publish(StatusTopic(url_.base), status_, true);
   afterIo(MOSQ_ERR_SUCCESS);

@@ -24,7 +24,6 @@ namespace zonbel {
 inline constexpr std::size_t kMostKeptEvents = 100;
 inline constexpr Millis kFirstRetry{1000};
 inline constexpr Millis kLongestRetry{60000};
-inline constexpr Millis kCountdownStatusEvery{60000};
 
 struct MqttOutputs {
   std::function<void(const std::string& text)> standardError;
@@ -40,7 +39,7 @@ class MqttLink {
   MqttLink& operator=(const MqttLink&) = delete;
 
   void publishEvent(const NotifyEvent& event);
-  // The status line's text; the countdown's seconds go out at most once a minute.
+  // The status line's text, at each change (the event feed paces a running countdown's).
   void publishStatus(const std::string& text);
 
   bool connected() const { return connected_; }
@@ -84,7 +83,6 @@ class MqttLink {
   std::unique_ptr<QSocketNotifier> writeNotifier_;
   std::deque<Kept> kept_;
   std::string status_;
-  Millis lastCountdownStatus_{-kCountdownStatusEvery};
 };
 
 }  // namespace zonbel

@@ -7,11 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "calllog/EventKind.h"
 #include "comm/ApdComPort.h"
 #include "comm/ApdModem.h"
+#include "comm/CallerId.h"
 #include "comm/SerialLine.h"
 #include "components/EventLoop.h"
 #include "components/TTimer.h"
+#include "paging/WatchEvent.h"
 #include "paging/WatchState.h"
 #include "paging/WatchView.h"
 
@@ -31,6 +34,18 @@ class LineWatch {
   void stop();        // leave watch mode (Setup)
   void pageNow();     // compose the page and dial it
   void abort();       // the Abort Countdown button
+  // The modem told who calls (the caller-ID report of the call now ringing).
+  void callerReported(const CallerId& id);
+
+  // An event of the call now being handled: with its caller and its rings so far.
+  WatchEvent eventOf(EventKind kind, std::string text) const;
+  // The caller of the call now being handled; empty when none is known.
+  const CallerId& caller() const { return caller_; }
+  // When the running countdown ends and the page is dialled, on the loop's clock; none while
+  // no countdown runs.
+  std::optional<Millis> pageDueAt() const;
+  // The modem is lost, or the port would not open at the last start.
+  bool inTrouble() const { return trouble_; }
 
   // The parts the window shows under its own names. The window sets only what it adds to
   // the modem (caller ID, the init command and its report).
@@ -47,6 +62,9 @@ class LineWatch {
   static constexpr int kArmRings = ApdModem::kReportRingsOnly;
 
   void wireEvents();
+  void report(EventKind kind, const std::string& text);
+  void endCall();  // the call has nothing more to come: its caller and rings are forgotten
+  void setTrouble(bool inTrouble);
   // Events of the timers and the modem.
   void ring();
   void busy();
@@ -66,9 +84,9 @@ class LineWatch {
   // The countdown stops, and the phase goes back to the one it was counted down from.
   void endCountdown();
   void countdownEnded();
-  void retryAfter(const std::string& logLine);
+  void retryAfter(EventKind kind, const std::string& logLine);
   void hangUp();  // " Hanging Up"; ring reporting is armed again a second later
-  void hangUpAfter(const std::string& logLine);
+  void hangUpAfter(EventKind kind, const std::string& logLine);
   bool bringModemBack();
   void modemBack();
   void holdPage();
@@ -87,6 +105,9 @@ class LineWatch {
   // When the running countdown's first tick (ElapsedSeconds 0) came or is due; unknown
   // until that tick when a ring restarted a countdown that was running.
   std::optional<Millis> firstTickAt_;
+  CallerId caller_;    // of the call now being handled
+  int callRings_ = 0;  // its rings so far
+  bool trouble_ = false;
 };
 
 }  // namespace zonbel

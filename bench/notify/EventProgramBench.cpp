@@ -68,7 +68,7 @@ double ProgramCpuPerEvent(int events) {
   };
   double before = CpuSeconds();
   for (int i = 0; i < events; ++i) {
-    feed.lineAdded("Dialed Pager", " Fri Dec 25 14:05:00 2026  Dialed Pager");
+    feed.tell({zonbel::EventKind::Dialed, "Dialed Pager"});
     loop.runUntil([&] { return ended > i; });
   }
   return (CpuSeconds() - before) / events;
@@ -120,7 +120,13 @@ std::vector<double> RingToStart(int rings, bool throughTheFeed, const std::strin
     feed = std::make_unique<zonbel::EventFeed>(bench.loop, zonbel::OptInSettings{"", stamper},
                                                zonbel::EventFeedOutputs{});
     feed->program()->onRunEnded = done;
-    bench.modem.OnModemRing = [&] { feed->ringDetected(++ringCount); };
+    bench.modem.OnModemRing = [&] {
+      ++ringCount;
+      feed->tell({zonbel::EventKind::Ring,
+                  std::to_string(ringCount) + " Ring(s) Detected",
+                  {},
+                  ringCount});
+    };
   } else {
     bench.modem.OnModemRing = [&] {
       ::waitpid(Spawn(stamper.c_str(), responderEnvironment), nullptr, 0);

@@ -1,6 +1,6 @@
 // The MQTT link against a real broker (mosquitto, started here on a free port): the will when
 // the program is killed, events kept in order while the broker is away and sent when it is
-// back, at most 100 of them, and the countdown's status at most once a minute. The retries
+// back, at most 100 of them, and each status change once. The retries
 // run on the virtual clock; the socket through Qt's loop.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -112,15 +112,17 @@ TEST_F(MqttLinkTest, EventsWhileTheBrokerIsAwayArriveInOrderAtMostAHundred) {
   EXPECT_NE(standardError[2].find("reached again"), std::string::npos) << standardError[2];
 }
 
-TEST_F(MqttLinkTest, TheCountdownsStatusGoesOutAtMostOnceAMinuteOtherChangesAtOnce) {
+// The countdown's once a minute is the event feed's (tests/app/EventFeedTest): the link
+// publishes each change it is given, trimmed, and a repeated text once.
+TEST_F(MqttLinkTest, EachStatusChangeGoesOutOnce) {
   MqttSubscriber subscriber(qtLoop, broker.port(), "t/status");
   auto l = link();
   ASSERT_TRUE(waitFor([&] { return l->connected() && subscriber.subscriptions() == 1; }));
-  for (int left = 90; left >= 0; --left) {
+  for (int left = 90; left >= 0; left -= 60) {
     char text[40];
     std::snprintf(text, sizeof text, " Dialout To Pager In %02d:%02d", left / 60, left % 60);
     l->publishStatus(text);
-    virtualLoop.runFor(Millis(1000));
+    virtualLoop.runFor(Millis(60000));
   }
   l->publishStatus(" Hanging Up");
   l->publishStatus(" Hanging Up");
