@@ -2,6 +2,8 @@
 // Start-up: the three windows, made in order, the main window's creation handler run through
 // the dispatch point so that a failure in it is shown and the window stays up; then the
 // settings files that may not be trusted are named.
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "app/OtherWindows.h"
 #include "app/SettingsRefusals.h"
 #include "app/TForm1.h"
+#include "settings/CallersList.h"
 
 namespace zonbel {
 
@@ -26,6 +29,7 @@ struct Program {
     };
     services.loop.dispatch([this] { Form1.FormCreate(); });
     Refusals = ReportSettingsRefusals(Form1, services.warnings);
+    readCallers(services.warnings);
     Form1.setOtherWindows(&Form2, &AboutBox);
   }
   ~Program() { line_.onStaleLockTakenOver = nullptr; }
@@ -33,6 +37,18 @@ struct Program {
   Program& operator=(const Program&) = delete;
 
  private:
+  // callers.conf beside ZONBEL.CFG, read with the settings (again at a reload, which makes the
+  // program anew); what it could not understand goes to the warnings.
+  void readCallers(const std::function<void(const std::string& line)>& warnings) {
+    CallersListRead read = ReadCallersList(Form1.ExePath);
+    for (const std::string& problem : read.problems) {
+      if (warnings)
+        warnings(problem);
+      else
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    }
+    Form1.setCallers(std::make_shared<const CallersList>(std::move(read.list)));
+  }
   static MainWindowServices WithFeed(MainWindowServices services, EventFeed* own) {
     if (!services.feed) services.feed = own;
     return services;

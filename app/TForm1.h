@@ -134,6 +134,11 @@ class TForm1 : public Form, private WatchView {
   ExePathParts ExePath;
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
 
+  // What to do with a call by who makes it (callers.conf); callers are then logged.
+  void setCallers(std::shared_ptr<const CallersList> callers) {
+    if (callers && !callers->empty()) callersWanted_ = true;
+    watch_.setCallers(std::move(callers));
+  }
   // The run's event feed, and the caller of the call now handled.
   EventFeed& Events() { return events_; }
   const CallerId& Caller() const { return watch_.caller(); }

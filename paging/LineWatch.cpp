@@ -87,13 +87,10 @@ void LineWatch::stop() {
   modem_.ModemStop();
   s_.RingCount = 0;
   s_.LastRingCount = 0;
+  ignoring_ = false;
+  triggered_ = false;
   view_.ringsEnded();
   s_.phase = WatchPhase::Setup;
-}
-
-void LineWatch::callerReported(const CallerId& id) {
-  caller_ = id;
-  report(EventKind::Caller, "Caller " + caller_.text());
 }
 
 WatchEvent LineWatch::eventOf(EventKind kind, std::string text) const {
@@ -108,6 +105,8 @@ void LineWatch::endCall() {
   view_.callOver();
   caller_ = {};
   callRings_ = 0;
+  rule_.reset();
+  decided_ = false;
 }
 
 void LineWatch::setTrouble(bool inTrouble) {

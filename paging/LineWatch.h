@@ -2,8 +2,10 @@
 // Watching the line and paging, as a state machine of its own: entering and leaving watch
 // mode, ring counting, the countdown, the page dial, the retry after a busy line or a missing
 // dial tone, the re-arm after every other end of a dial, and a lost or silent modem brought
-// back by itself. It owns the serial port, the modem and its timers, handles all of their
-// events, and reaches the window only through a WatchView.
+// back by itself. The callers list decides what a call's caller gets: a page after the
+// countdown, none, or a page at once. It owns the serial port, the modem and its timers,
+// handles all of their events, and reaches the window only through a WatchView.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "paging/WatchEvent.h"
 #include "paging/WatchState.h"
 #include "paging/WatchView.h"
+#include "settings/CallersList.h"
 
 namespace zonbel {
 
@@ -36,6 +39,8 @@ class LineWatch {
   void abort();       // the Abort Countdown button
   // The modem told who calls (the caller-ID report of the call now ringing).
   void callerReported(const CallerId& id);
+  // What to do with a call by who makes it, from the next decision on; none: page them all.
+  void setCallers(std::shared_ptr<const CallersList> callers) { callers_ = std::move(callers); }
 
   // An event of the call now being handled: with its caller and its rings so far.
   WatchEvent eventOf(EventKind kind, std::string text) const;
@@ -65,6 +70,15 @@ class LineWatch {
   void report(EventKind kind, const std::string& text);
   void endCall();  // the call has nothing more to come: its caller and rings are forgotten
   void setTrouble(bool inTrouble);
+  // The callers list's word on this call, applied where the call stands.
+  void decide(const CallerId& caller);
+  void applyLateDecision();
+  void forgetStaleDecision();  // at a burst's first ring
+  void ignoreCall();
+  void pageAtOnce();
+  void startCountdown(bool logged);  // from the Minutes field; "Countdown Initiated" when logged
+  void endBurst();  // the rings of this burst are over: counted afresh from the next
+  std::string shownCaller() const;
   // Events of the timers and the modem.
   void ring();
   void busy();
@@ -105,7 +119,14 @@ class LineWatch {
   // When the running countdown's first tick (ElapsedSeconds 0) came or is due; unknown
   // until that tick when a ring restarted a countdown that was running.
   std::optional<Millis> firstTickAt_;
-  CallerId caller_;    // of the call now being handled
+  std::shared_ptr<const CallersList> callers_;
+  CallerId caller_;    // of the call now being handled, with the callers list's name
+  std::optional<CallerRule> rule_;  // the list's word on this call, once decided
+  bool decided_ = false;
+  Millis decidedAt_{0};
+  static constexpr Millis kReportBeforeRing{10000};
+  bool triggered_ = false;  // this burst reached the trigger ring
+  bool ignoring_ = false;   // this burst's rings are counted but start nothing
   int callRings_ = 0;  // its rings so far
   bool trouble_ = false;
 };

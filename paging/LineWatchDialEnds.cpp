@@ -25,10 +25,7 @@ void LineWatch::hangUpAfter(EventKind kind, const std::string& logLine) {
   // Rings have not been counted since the dial, so the burst that led to it is over. Such a
   // call can end within seconds of its last ring; left running, the ring-reset timer would
   // then take the burst for a caller who hung up before the trigger.
-  burstEnd_.setEnabled(false);
-  s_.RingCount = 0;
-  s_.LastRingCount = 0;
-  view_.ringsEnded();
+  endBurst();
   hangUp();
   report(kind, logLine);
   endCall();  // after its line, which still names the caller

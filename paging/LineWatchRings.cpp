@@ -8,29 +8,58 @@ namespace zonbel {
 void LineWatch::ring() {
   std::int32_t trigger = fieldNumber(WatchField::RingsToTrigger);
   ++s_.RingCount;
+  if (s_.RingCount == 1) forgetStaleDecision();
   callRings_ = s_.RingCount;
   report(EventKind::Ring, std::to_string(s_.RingCount) + " Ring(s) Detected");
   burstEnd_.setEnabled(true);  // a running one keeps the rhythm of the burst's first ring
   view_.showStatus(" " + std::to_string(s_.RingCount) + " Ring(s) Detected");
-  if (s_.RingCount < trigger) return;
+  if (ignoring_ || s_.RingCount < trigger) return;
+  if (s_.RingCount == trigger) {
+    triggered_ = true;
+    // No caller report came before the trigger: the list's word on a call without caller ID.
+    if (!decided_) decide(CallerId{});
+    CallerAction action = rule_ ? rule_->action : CallerAction::Page;
+    if (action == CallerAction::Ignore) {
+      ignoreCall();
+      return;
+    }
+    if (action == CallerAction::Now) {
+      pageAtOnce();
+      return;
+    }
+  }
+  startCountdown(s_.RingCount == trigger);
+}
+
+void LineWatch::startCountdown(bool logged) {
   s_.WaitMinutes = fieldNumber(WatchField::Minutes);
   restartCountdown();
-  if (s_.RingCount == trigger) report(EventKind::Countdown, "Countdown Initiated");
+  if (logged) report(EventKind::Countdown, "Countdown Initiated");
 }
 
 void LineWatch::ringBurstCheck() {
   if (s_.LastRingCount == s_.RingCount) {
-    burstEnd_.setEnabled(false);
-    s_.LastRingCount = 0;
-    s_.RingCount = 0;
-    view_.ringsEnded();
-    if (!s_.CountdownShown) {
+    bool ignored = ignoring_;
+    endBurst();
+    if (ignored) {
+      // Its call was over at the list's word; the line waits for the next.
+      if (s_.phase == WatchPhase::WaitingForCall) view_.showStatus(" Waiting For A Call");
+    } else if (!s_.CountdownShown) {
       view_.showStatus("User Hung-Up Before Trigger");
       report(EventKind::HungUp, "User Hung-Up Before Trigger");
       endCall();
     }
   }
   s_.LastRingCount = s_.RingCount;
+}
+
+void LineWatch::endBurst() {
+  burstEnd_.setEnabled(false);
+  s_.LastRingCount = 0;
+  s_.RingCount = 0;
+  ignoring_ = false;
+  triggered_ = false;
+  view_.ringsEnded();
 }
 
 void LineWatch::restartCountdown() {
