@@ -3,6 +3,9 @@
 // a countdown once a minute; the home's state (ringing, page due, problem, caller) follows
 // the watch; a command from outside logs its source; and the feed outlives the window it
 // served, keeping what a reload did not change.
+#include <sys/stat.h>
+
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -202,6 +205,31 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         CommandCase{"AbortWhileWaiting", RemoteCommand::Abort, false, {"Zonbel Initiated"}, false}),
     PrintedName());
+
+// The lines the window and the program write, each with its own kind.
+TEST_F(EventFeedRun, TheProgramsOwnLinesHaveKindsOfTheirOwn) {
+  std::ofstream(folder / "zonbel.ini") << "ModemInit=AT+VCID=1\n";
+  ::chmod(folder.c_str(), 0777);  // others could change it: refused
+  EventFeed feed(loop, {});
+  feed.setHistoryHook([this](const NotifyEvent& e) { events.push_back(e); });
+  modem.otherReplies["AT+VCID=1"] = "\r\nERROR\r\n";
+  program = std::make_unique<Program>(MainWindowServices{
+      loop, *app, line, programWide, std::nullopt, {"AT+VCID=1", ""}, [](const std::string&) {},
+      &feed});
+  line.onStaleLockTakenOver(2);
+  click(okButton());
+  ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
+  loop.runFor(1s);
+  ::chmod(folder.c_str(), 0700);
+  Strings texts;
+  for (const NotifyEvent& e : events) texts.push_back(e.id + ": " + e.text);
+  EXPECT_EQ(texts, (Strings{"started: Zonbel Initiated",
+                            "settings-refused: ZONBEL.CFG Refused, Others Could Change It",
+                            "settings-refused: zonbel.ini Refused, Others Could Change It",
+                            "lock-taken-over: Stale Lock Taken Over On COM2",
+                            "init-refused: Modem Init Refused"}));
+  program.reset();
+}
 
 // The run's feed serves one window after another (a reload): what did not change stays, and
 // the events of the new window go out through it.
