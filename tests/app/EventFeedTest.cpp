@@ -236,8 +236,8 @@ TEST_F(EventFeedRun, TheProgramsOwnLinesHaveKindsOfTheirOwn) {
 TEST_F(EventFeedRun, OutlivesTheWindowAndKeepsWhatAReloadDidNotChange) {
   EventFeed feed(loop, {"", "/bin/true"});
   feed.setHistoryHook([this](const NotifyEvent& e) { events.push_back(e); });
-  EventProgram* program = feed.program();
-  ASSERT_NE(program, nullptr);
+  EventProgram* eventProgram = feed.program();
+  ASSERT_NE(eventProgram, nullptr);
   auto windowWith = [&](const OptInSettings& optIns) {
     return std::make_unique<Program>(
         MainWindowServices{loop, *app, line, programWide, std::nullopt, optIns, nullptr, &feed});
@@ -245,13 +245,13 @@ TEST_F(EventFeedRun, OutlivesTheWindowAndKeepsWhatAReloadDidNotChange) {
   auto first = windowWith({"", "/bin/true"});
   first.reset();
   feed.reconfigure({"", "/bin/true"});
-  EXPECT_EQ(feed.program(), program) << "OnEvent did not change";
+  EXPECT_EQ(feed.program(), eventProgram) << "OnEvent did not change";
   auto second = windowWith({"", "/bin/true"});
   EXPECT_EQ(ids(), (Strings{"started", "started"}));
   EXPECT_EQ(events.back().logLine, second->Form1.CallLog->Lines()[0]);
   feed.reconfigure({"", "/bin/false"});
   EXPECT_NE(feed.program(), nullptr);
-  EXPECT_NE(feed.program(), program) << "a changed one serves the next event";
+  EXPECT_NE(feed.program(), eventProgram) << "a changed one serves the next event";
   feed.reconfigure({"", ""});
   EXPECT_EQ(feed.program(), nullptr);
 }
