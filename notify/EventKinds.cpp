@@ -41,6 +41,7 @@ const char* EventId(EventKind kind) {
 const std::vector<std::string>& AllEventIds() {
   static const std::vector<std::string> ids = [] {
     std::vector<std::string> all;
+    all.reserve(kEventKindCount);
     for (int kind = 0; kind < kEventKindCount; ++kind)
       all.emplace_back(EventId(static_cast<EventKind>(kind)));
     return all;
