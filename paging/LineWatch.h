@@ -120,14 +120,14 @@ class LineWatch {
   // until that tick when a ring restarted a countdown that was running.
   std::optional<Millis> firstTickAt_;
   std::shared_ptr<const CallersList> callers_;
-  CallerId caller_;    // of the call now being handled, with the callers list's name
+  CallerId caller_;                 // of the call now being handled, with the callers list's name
   std::optional<CallerRule> rule_;  // the list's word on this call, once decided
   bool decided_ = false;
   Millis decidedAt_{0};
   static constexpr Millis kReportBeforeRing{10000};
   bool triggered_ = false;  // this burst reached the trigger ring
   bool ignoring_ = false;   // this burst's rings are counted but start nothing
-  int callRings_ = 0;  // its rings so far
+  int callRings_ = 0;       // its rings so far
   bool trouble_ = false;
 };
 

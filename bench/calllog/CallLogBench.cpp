@@ -1,10 +1,11 @@
 // What the call log costs. First AddLogEntry on the real clock beside its anchor, a line made
 // by hand the plain way (the time text made with localtime_r and strftime once a wall second,
 // as the log makes its own, then the message, a std::vector push_back), in alternating rounds
-// of 200000 lines each; a round that cannot be measured ends the bench with a failure. Then from 10^5 to 10^7 lines on the virtual clock:
-// time per AddLogEntry, memory per line, the process's peak memory, and the copy the log window
-// takes of it at each opening (time and memory). Each size runs in a process of its own, so
-// each peak is that size's. Prints figures beside their goals; it is no test.
+// of 200000 lines each; a round that cannot be measured ends the bench with a failure. Then from
+// 10^5 to 10^7 lines on the virtual clock: time per AddLogEntry, memory per line, the process's
+// peak memory, and the copy the log window takes of it at each opening (time and memory). Each size
+// runs in a process of its own, so each peak is that size's. Prints figures beside their goals; it
+// is no test.
 //   calllog_bench [most-lines=10000000]
 #include <sys/wait.h>
 #include <unistd.h>

@@ -213,9 +213,14 @@ TEST_F(EventFeedRun, TheProgramsOwnLinesHaveKindsOfTheirOwn) {
   EventFeed feed(loop, {});
   feed.setHistoryHook([this](const NotifyEvent& e) { events.push_back(e); });
   modem.otherReplies["AT+VCID=1"] = "\r\nERROR\r\n";
-  program = std::make_unique<Program>(MainWindowServices{
-      loop, *app, line, programWide, std::nullopt, {"AT+VCID=1", ""}, [](const std::string&) {},
-      &feed});
+  program = std::make_unique<Program>(MainWindowServices{loop,
+                                                         *app,
+                                                         line,
+                                                         programWide,
+                                                         std::nullopt,
+                                                         {"AT+VCID=1", ""},
+                                                         [](const std::string&) {},
+                                                         &feed});
   line.onStaleLockTakenOver(2);
   click(okButton());
   ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));

@@ -24,7 +24,7 @@ std::string CallerIdOf(const std::string& number) {
 struct CallCase {
   const char* name;
   const char* list;
-  const char* rings;   // the trigger
+  const char* rings;  // the trigger
   // R a ring, C the caller-ID report: rings 6 s apart, the report 2 s after a ring and 4 s
   // before the next, as a line rings and a modem reports.
   const char* script;
