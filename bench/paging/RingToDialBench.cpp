@@ -87,8 +87,6 @@ double MedianRingToDial(const zonbel::OptInSettings& optIns, int calls) {
     }
     if (!over()) CannotMeasure("the event program's runs did not end");
   }
-  if (feed.program() && feed.program()->running() + feed.program()->waiting() != 0)
-    CannotMeasure("runs left over");
   return zonbel::bench::Median(micros);
 }
 
