@@ -8,7 +8,9 @@ std::optional<ModemInitReport::Told> ModemInitReport::failed(InitAnswer answer,
   if (answer == InitAnswer::Ok || told) return std::nullopt;
   told = true;
   std::string what = answer == InitAnswer::Error ? "answered ERROR to" : "did not answer";
-  return Told{answer == InitAnswer::Error ? "Modem Init Refused" : "Modem Init Unanswered",
+  bool refused = answer == InitAnswer::Error;
+  return Told{refused ? EventKind::InitRefused : EventKind::InitUnanswered,
+              refused ? "Modem Init Refused" : "Modem Init Unanswered",
               "zonbel: the modem " + what + " the init command \"" + command +
                   "\"; watching goes on without it"};
 }

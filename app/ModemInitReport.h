@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "calllog/EventKind.h"
 #include "comm/ApdModem.h"
 
 namespace zonbel {
@@ -12,6 +13,7 @@ namespace zonbel {
 class ModemInitReport {
  public:
   struct Told {
+    EventKind kind;             // InitRefused, InitUnanswered
     std::string logMessage;     // "Modem Init Refused"
     std::string standardError;  // names the command and what the modem did
   };

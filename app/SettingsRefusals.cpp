@@ -14,7 +14,7 @@ std::vector<std::string> ReportSettingsRefusals(
       warnings(refusal.line);
     else
       std::fprintf(stderr, "%s\n", refusal.line.c_str());
-    form.AddLogEntry(refusal.logMessage);
+    form.AddLogEntry(EventKind::SettingsRefused, refusal.logMessage);
     lines.push_back(refusal.line);
   }
   return lines;

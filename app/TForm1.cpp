@@ -23,11 +23,7 @@ TForm1::TForm1(const MainWindowServices& services)
       programWide(services.programWide),
       AutoOK(loop, "AutoOK", 60000, true),
       warnings_(services.warnings ? services.warnings : ToStandardError),
-      events_(loop, services.optIns,
-              {[this](const std::string& message) {
-                 if (CallLog) CallLog->AddLogEntry(message);
-               },
-               warnings_, [this] { return ApdComPort1.ComNumber(); }}),
+      events_(*services.feed),
       watch_(loop, services.line, *this),
       MinuteTimer(watch_.countdownTimer()),
       ResetRinger(watch_.burstEndTimer()),
@@ -46,10 +42,13 @@ TForm1::TForm1(const MainWindowServices& services)
   Memo1.Hide();
   ApdModem1.setInitCommand(services.optIns.modemInit);
   wireHandlers();
-  events_.statusShown(Panel1.Caption());  // the status line as it starts, for MQTT
+  events_.attach({[this](const std::string& message) { return addToCallLog(message); },
+                  [this] { return ApdComPort1.ComNumber(); }, &watch_,
+                  [this](RemoteCommand command) { remoteCommand(command); }});
+  events_.statusAtStart(Panel1.Caption());
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { events_.detach(); }
 
 std::vector<Control*> TForm1::SettingsControls() {
   return {&Label1,  &Label2, &Label3,  &Label4, &Label5,   &Label6,  &RingsToTrigger,
@@ -79,7 +78,7 @@ void TForm1::FormCreate() {
   ExePath = configFolder_ ? *configFolder_ : SplitExePath(application.ExeName());
   watch_.clearFlags();
   CallLog = std::make_unique<zonbel::CallLog>(loop);
-  AddLogEntry("Zonbel Initiated");
+  AddLogEntry(EventKind::Started, "Zonbel Initiated");
   BitBtn3.Hide();
   LoadConfig(ExePath, programWide.Settings);
   fillFields();
@@ -99,22 +98,43 @@ void TForm1::fillFields() {
 
 void TForm1::Exit1Click() { application.Terminate(); }
 
-void TForm1::AddLogEntry(const std::string& message) {
+void TForm1::AddLogEntry(EventKind kind, const std::string& message) {
   if (!CallLog) return;
+  events_.tell(watch_.eventOf(kind, message));
+}
+
+std::string TForm1::addToCallLog(const std::string& message) {
+  if (!CallLog) return {};
   CallLog->AddLogEntry(message);
   const StringList& lines = CallLog->Lines();
-  events_.lineAdded(message, std::string(lines[lines.Count() - 1]));
+  return std::string(lines[lines.Count() - 1]);
 }
 
 void TForm1::ApdModem1CallerId(const CallerId& id) {
-  if (callersWanted_) AddLogEntry(events_.callerReported(id));
+  if (callersWanted_) watch_.callerReported(id);
+}
+
+void TForm1::remoteCommand(RemoteCommand command) {
+  switch (command) {
+    case RemoteCommand::TestPage:
+      if (watch_.phase() != WatchPhase::Setup && watch_.phase() != WatchPhase::WaitingForCall)
+        return;
+      AddLogEntry(EventKind::RemoteCommand, "Test Page From MQTT");
+      BitBtn1Click();
+      return;
+    case RemoteCommand::Abort:
+      if (!IsCountingDown(watch_.phase())) return;
+      AddLogEntry(EventKind::RemoteCommand, "Countdown Aborted From MQTT");
+      BitBtn3Click();
+      return;
+  }
 }
 
 void TForm1::ApdModem1InitFailed(InitAnswer answer) {
   auto told = initReport_.failed(answer, ApdModem1.InitCommand());
   if (!told) return;
   warnings_(told->standardError);
-  AddLogEntry(told->logMessage);
+  AddLogEntry(told->kind, told->logMessage);
 }
 
 std::string TForm1::fieldText(WatchField field) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: owner of the controls, the program's folder and the call log, for the life
 // of the process; the line watch (with the port, the modem and its timers) is its part and
-// handles their events itself. The window's handlers are named after component and event.
+// handles their events itself. What happens goes out through the run's event feed, which the
+// window is given. The window's handlers are named after component and event.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/ModemInitReport.h"
 #include "app/OptInSettings.h"
 #include "calllog/CallLog.h"
+#include "calllog/EventKind.h"
 #include "comm/SerialLine.h"
 #include "components/Application.h"
 #include "components/Controls.h"
@@ -41,6 +43,9 @@ struct MainWindowServices {
   // Where the program's warnings go (a refused init command, an event program's trouble);
   // none: standard error.
   std::function<void(const std::string& line)> warnings = nullptr;
+  // The run's event feed, which outlives the window; none: Program makes one for its own run
+  // from `optIns` and `warnings`.
+  EventFeed* feed = nullptr;
 };
 
 class TForm1 : public Form, private WatchView {
@@ -67,10 +72,15 @@ class TForm1 : public Form, private WatchView {
   void StartWatch() { watch_.start(); }
   void StopWatch() { watch_.stop(); }
   void DialPager() { watch_.pageNow(); }
-  void AddLogEntry(const std::string& message);
+  // A call-log line of the given kind, which goes out as an event.
+  void AddLogEntry(EventKind kind, const std::string& message);
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click() { watch_.abort(); }
+  // Test or Abort Countdown asked for over MQTT: logged with its source, then as the button
+  // does. A test page waits for no call under way and an abort needs a countdown; otherwise
+  // the command is let go.
+  void remoteCommand(RemoteCommand command);
   void ApdModem1CallerId(const CallerId& id);
   void ApdModem1InitFailed(InitAnswer answer);
   void Setup1Click();
@@ -124,8 +134,14 @@ class TForm1 : public Form, private WatchView {
   ExePathParts ExePath;
   std::unique_ptr<zonbel::CallLog> CallLog;  // none until FormCreate
 
-  // The event program and the caller of the call now handled.
+  // What to do with a call by who makes it (callers.conf); callers are then logged.
+  void setCallers(std::shared_ptr<const CallersList> callers) {
+    if (callers && !callers->empty()) callersWanted_ = true;
+    watch_.setCallers(std::move(callers));
+  }
+  // The run's event feed, and the caller of the call now handled.
   EventFeed& Events() { return events_; }
+  const CallerId& Caller() const { return watch_.caller(); }
 
   // The fourteen settings controls, in the order in which they are hidden and shown.
   std::vector<Control*> SettingsControls();
@@ -137,7 +153,7 @@ class TForm1 : public Form, private WatchView {
   // Where the program's warnings go: the given sink, else standard error. Before the event
   // feed, which warns through it.
   std::function<void(const std::string& line)> warnings_;
-  EventFeed events_;  // before the line watch: it outlives every log line the watch adds
+  EventFeed& events_;  // the run's: it outlives every log line the watch adds
   ModemInitReport initReport_;
   LineWatch watch_;  // made before the names below, which refer to its parts
 
@@ -179,12 +195,13 @@ class TForm1 : public Form, private WatchView {
   }
   void showAbortButton(bool shown) override { BitBtn3.setVisible(shown); }
   void showSettingsControls(bool shown) override;
-  void addLogLine(const std::string& message) override { AddLogEntry(message); }
+  void report(const WatchEvent& event) override { events_.tell(event); }
   void messageBox(const std::string& text, const std::string& caption) override {
     application.MessageBox(text, caption, MessageIcon::None);
   }
-  void callOver() override { events_.callOver(); }
-  void ringHeard(int rings) override { events_.ringDetected(rings); }
+  void ringsEnded() override { events_.ringsEnded(); }
+  void troubleChanged(bool inTrouble) override { events_.troubleChanged(inTrouble); }
+  std::string addToCallLog(const std::string& message);
 
   std::optional<ExePathParts> configFolder_;  // see MainWindowServices
   // Callers are logged only for a user who opted in (an init command or an event program):

@@ -6,18 +6,9 @@
 #include "cli/HistoryPath.h"
 #include "cli/OptInOptions.h"
 #include "cli/ProgramFile.h"
+#include "notify/CallHistoryPrint.h"
 
 namespace zonbel {
-
-namespace {
-
-// Until the history's reader is part of the program, every history reads as empty.
-int NoCallHistoryYet(const std::string&, int, bool, std::ostream&, std::ostream& err) {
-  err << "no call history\n";
-  return 1;
-}
-
-}  // namespace
 
 int ShowCalls(const ProgramOptions& options, const ExePathParts& folder, const char* stateDirectory,
               const CallsPrinter& print, std::ostream& out, std::ostream& err) {
@@ -35,7 +26,7 @@ int ShowCalls(const ProgramOptions& options, const ExePathParts& folder, const c
 int RunCallsProgram(int argc, char** argv, const ProgramOptions& options) {
   ExePathParts folder = ChooseConfigFolder(ProgramFilePath(argc > 0 ? argv[0] : nullptr),
                                            options.configDir, SystemConfigFolderProbe());
-  const CallsPrinter print = NoCallHistoryYet;  // joined to PrintCalls at the merge
+  const CallsPrinter print = PrintCalls;
   return ShowCalls(options, folder, std::getenv("STATE_DIRECTORY"), print, std::cout, std::cerr);
 }
 

@@ -8,9 +8,11 @@
 #include <string_view>
 
 #include "app/DisplayCheck.h"
+#include "app/EventFeed.h"
 #include "app/Program.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineAnswer.h"
+#include "cli/HistoryPath.h"
 #include "cli/OptInOptions.h"
 #include "comm/QtSerialLine.h"
 #include "components/QtEventLoop.h"
@@ -53,8 +55,11 @@ int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
         application.ExeName(), options.configDir, zonbel::SystemConfigFolderProbe());
     zonbel::QtSerialLine line(loop, folder.drive + folder.directory);
     zonbel::ProgramWide programWide;
-    zonbel::Program program(
-        {loop, application, line, programWide, folder, zonbel::ResolveOptIns(options, folder)});
+    const zonbel::OptInSettings optIns = zonbel::ResolveOptIns(options, folder);
+    // The run's event feed: what happens goes out through it for as long as the program runs.
+    zonbel::EventFeed feed(loop, optIns);
+    feed.openHistory(zonbel::HistoryPath(optIns, options.program, nullptr));
+    zonbel::Program program({loop, application, line, programWide, folder, optIns, nullptr, &feed});
     zonbel::ui::Windows windows(program, loop, application);
     zonbel::StopSignals stopSignals(loop, [&] { program.Form1.Exit1Click(); });
     windows.showMainWindow();

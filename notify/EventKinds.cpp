@@ -4,54 +4,46 @@
 
 namespace zonbel {
 
-namespace {
-
-struct KindText {
-  const char* id;
-  const char* text;  // the whole message, or its start when `prefix`
-  bool prefix;
-};
-
-// Each call-log text the program writes, with its kind.
-constexpr KindText kKinds[] = {
-    {"started", "Zonbel Initiated", false},
-    {"caller", "Caller ", true},
-    {"countdown", "Countdown Initiated", false},
-    {"aborted", "Countdown Aborted", false},
-    {"hung-up", "User Hung-Up Before Trigger", false},
-    {"dialed", "Dialed Pager", false},
-    {"busy", "Busy, Reseting Timer", false},
-    {"no-dialtone", "No Dial Tone, Reseting Timer", false},
-    {"modem-error", "Modem Error, Reseting Timer", false},
-    {"call-ended", "Pager Call Ended: ", true},
-    {"modem-lost", "Modem Lost On ", true},
-    {"modem-back", "Modem Back On ", true},
-    {"page-held", "Page Held Until Modem Returns", false},
-    {"init-refused", "Modem Init Refused", false},
-    {"init-unanswered", "Modem Init Unanswered", false},
-    {"event-program-trouble", "Event Program ", true},
-    {"mqtt-trouble", "MQTT ", true},
-    {"reloaded", "Settings Read Again", false},
-};
-
-bool Matches(const KindText& kind, std::string_view message) {
-  return kind.prefix ? message.starts_with(kind.text) : message == kind.text;
-}
-
-}  // namespace
-
-std::string EventIdOf(std::string_view message) {
-  for (const KindText& kind : kKinds)
-    if (Matches(kind, message)) return kind.id;
-  return kOtherEventId;
+// No default: a kind without an id does not build.
+const char* EventId(EventKind kind) {
+  switch (kind) {
+    // clang-format off
+    case EventKind::Started:             return "started";
+    case EventKind::Ring:                return "ring";
+    case EventKind::Caller:              return "caller";
+    case EventKind::Ignored:             return "ignored";
+    case EventKind::PageNow:             return "page-now";
+    case EventKind::Countdown:           return "countdown";
+    case EventKind::Aborted:             return "aborted";
+    case EventKind::HungUp:              return "hung-up";
+    case EventKind::Dialed:              return "dialed";
+    case EventKind::Busy:                return "busy";
+    case EventKind::NoDialTone:          return "no-dialtone";
+    case EventKind::ModemError:          return "modem-error";
+    case EventKind::CallEnded:           return "call-ended";
+    case EventKind::ModemLost:           return "modem-lost";
+    case EventKind::ModemBack:           return "modem-back";
+    case EventKind::PageHeld:            return "page-held";
+    case EventKind::InitRefused:         return "init-refused";
+    case EventKind::InitUnanswered:      return "init-unanswered";
+    case EventKind::SettingsRefused:     return "settings-refused";
+    case EventKind::LockTakenOver:       return "lock-taken-over";
+    case EventKind::Reloaded:            return "reloaded";
+    case EventKind::RemoteCommand:       return "remote-command";
+    case EventKind::EventProgramTrouble: return "event-program-trouble";
+    case EventKind::MqttTrouble:         return "mqtt-trouble";
+    case EventKind::HistoryTrouble:      return "history-trouble";
+      // clang-format on
+  }
+  return "";  // no kind lands here: the cases above hold them all
 }
 
 const std::vector<std::string>& AllEventIds() {
   static const std::vector<std::string> ids = [] {
-    std::vector<std::string> all{"started", kRingEventId};
-    for (const KindText& kind : kKinds)
-      if (std::find(all.begin(), all.end(), kind.id) == all.end()) all.emplace_back(kind.id);
-    all.emplace_back(kOtherEventId);
+    std::vector<std::string> all;
+    all.reserve(kEventKindCount);
+    for (int kind = 0; kind < kEventKindCount; ++kind)
+      all.emplace_back(EventId(static_cast<EventKind>(kind)));
     return all;
   }();
   return ids;

@@ -1,21 +1,16 @@
 #pragma once
-// The kinds of event the program tells of, each with a stable lowercase id that scripts,
-// MQTT subscribers and --on-event-types name: "ring", "dialed", "modem-lost"... Every
-// call-log text the program writes belongs to exactly one kind; a ring has no log line of
-// its own and is an event all the same.
+// The stable lowercase id of each kind of event, which scripts, MQTT subscribers and
+// --on-event-types name: "ring", "dialed", "modem-lost"...
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calllog/EventKind.h"
+
 namespace zonbel {
 
-inline constexpr const char* kRingEventId = "ring";
-// A log text of no known kind (none is written today; a new text without an id lands here).
-inline constexpr const char* kOtherEventId = "other";
-
-// The id of the event that `message` (a call-log message, without its time text) tells of.
-std::string EventIdOf(std::string_view message);
+const char* EventId(EventKind kind);
 
 // Every id, in the order the README lists them.
 const std::vector<std::string>& AllEventIds();

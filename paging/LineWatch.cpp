@@ -49,6 +49,7 @@ void LineWatch::start() {
   try {
     port_.setOpen(true);
   } catch (const std::exception&) {
+    setTrouble(true);
     view_.messageBox("Bummer, You Must Have Picked A Wrong Port...", "Bummer!");
     port_.setOpen(false);
     throw;
@@ -66,12 +67,14 @@ void LineWatch::start() {
     modemLost();
     return;
   }
+  setTrouble(false);
   view_.showStatus(" Waiting For A Call");
   check_.setEnabled(true);
 }
 
 void LineWatch::stop() {
-  view_.callOver();
+  endCall();
+  setTrouble(false);
   if (!watching()) return;
   countdown_.setEnabled(false);
   s_.ElapsedSeconds = 0;
@@ -84,7 +87,32 @@ void LineWatch::stop() {
   modem_.ModemStop();
   s_.RingCount = 0;
   s_.LastRingCount = 0;
+  ignoring_ = false;
+  triggered_ = false;
+  view_.ringsEnded();
   s_.phase = WatchPhase::Setup;
+}
+
+WatchEvent LineWatch::eventOf(EventKind kind, std::string text) const {
+  return {kind, std::move(text), caller_, callRings_};
+}
+
+void LineWatch::report(EventKind kind, const std::string& text) {
+  view_.report(eventOf(kind, text));
+}
+
+void LineWatch::endCall() {
+  view_.callOver();
+  caller_ = {};
+  callRings_ = 0;
+  rule_.reset();
+  decided_ = false;
+}
+
+void LineWatch::setTrouble(bool inTrouble) {
+  if (inTrouble == trouble_) return;
+  trouble_ = inTrouble;
+  view_.troubleChanged(inTrouble);
 }
 
 void LineWatch::rearmTick() {

@@ -11,26 +11,24 @@ void LineWatch::dialEnded(DialResult result) {
   // One end a line, as a table.
   // clang-format off
   switch (result) {
-    case DialResult::NoDialTone: retryAfter("No Dial Tone, Reseting Timer"); return;
-    case DialResult::Error: retryAfter("Modem Error, Reseting Timer"); return;
-    case DialResult::NoCarrier: hangUpAfter("Pager Call Ended: No Carrier"); return;
-    case DialResult::Voice: hangUpAfter("Pager Call Ended: Voice"); return;
-    case DialResult::Connect: hangUpAfter("Pager Call Ended: Connect"); return;
-    case DialResult::NoAnswer: hangUpAfter("Pager Call Ended: No Answer"); return;
+    case DialResult::NoDialTone: retryAfter(EventKind::NoDialTone, "No Dial Tone, Reseting Timer"); return;
+    case DialResult::Error: retryAfter(EventKind::ModemError, "Modem Error, Reseting Timer"); return;
+    case DialResult::NoCarrier: hangUpAfter(EventKind::CallEnded, "Pager Call Ended: No Carrier"); return;
+    case DialResult::Voice: hangUpAfter(EventKind::CallEnded, "Pager Call Ended: Voice"); return;
+    case DialResult::Connect: hangUpAfter(EventKind::CallEnded, "Pager Call Ended: Connect"); return;
+    case DialResult::NoAnswer: hangUpAfter(EventKind::CallEnded, "Pager Call Ended: No Answer"); return;
   }
   // clang-format on
 }
 
-void LineWatch::hangUpAfter(const std::string& logLine) {
+void LineWatch::hangUpAfter(EventKind kind, const std::string& logLine) {
   // Rings have not been counted since the dial, so the burst that led to it is over. Such a
   // call can end within seconds of its last ring; left running, the ring-reset timer would
   // then take the burst for a caller who hung up before the trigger.
-  burstEnd_.setEnabled(false);
-  s_.RingCount = 0;
-  s_.LastRingCount = 0;
+  endBurst();
   hangUp();
-  view_.addLogLine(logLine);
-  view_.callOver();  // after its line, which still names the caller
+  report(kind, logLine);
+  endCall();  // after its line, which still names the caller
 }
 
 }  // namespace zonbel

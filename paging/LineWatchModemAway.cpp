@@ -22,8 +22,9 @@ void LineWatch::modemLost() {
   // A pending re-arm would open the port on its own; the retries do that now.
   rearm_.setEnabled(false);
   check_.setEnabled(false);
+  setTrouble(true);
   view_.showStatus(lostText());
-  view_.addLogLine(lostText().substr(1));
+  report(EventKind::ModemLost, lostText().substr(1));
   if (dialCutOff) holdPage();
 }
 
@@ -55,7 +56,8 @@ bool LineWatch::bringModemBack() {
 void LineWatch::modemBack() {
   // Armed again: the next dial must cancel ring answering, whatever came before the loss.
   s_.BusyRetry = false;
-  view_.addLogLine("Modem Back On COM" + std::to_string(port_.ComNumber()));
+  setTrouble(false);
+  report(EventKind::ModemBack, "Modem Back On COM" + std::to_string(port_.ComNumber()));
   check_.setEnabled(true);
   if (s_.phase == WatchPhase::AwayCountingDown) {
     s_.phase = WatchPhase::CountingDown;  // its next tick shows the time left
@@ -70,7 +72,7 @@ void LineWatch::modemBack() {
 void LineWatch::holdPage() {
   s_.phase = WatchPhase::PageHeld;
   view_.showStatus(lostText());
-  view_.addLogLine("Page Held Until Modem Returns");
+  report(EventKind::PageHeld, "Page Held Until Modem Returns");
 }
 
 void LineWatch::checkTick() {

@@ -14,9 +14,9 @@ void LineWatch::pageNow() {
   if (!s_.BusyRetry) modem_.ModemCancel();
   std::string dial =
       ComposeDialString(view_.fieldText(WatchField::Number), view_.fieldText(WatchField::Seconds),
-                        view_.fieldText(WatchField::Send), loop_.localTime());
+                        view_.fieldText(WatchField::Send), loop_.localTime(), caller_.number);
   view_.showStatus(" Dialing Pager");
-  view_.addLogLine("Dialed Pager");
+  report(EventKind::Dialed, "Dialed Pager");
   s_.BusyRetry = false;
   s_.phase = WatchPhase::Dialling;
   modem_.ModemDial(dial);

@@ -8,27 +8,58 @@ namespace zonbel {
 void LineWatch::ring() {
   std::int32_t trigger = fieldNumber(WatchField::RingsToTrigger);
   ++s_.RingCount;
-  view_.ringHeard(s_.RingCount);
+  if (s_.RingCount == 1) forgetStaleDecision();
+  callRings_ = s_.RingCount;
+  report(EventKind::Ring, std::to_string(s_.RingCount) + " Ring(s) Detected");
   burstEnd_.setEnabled(true);  // a running one keeps the rhythm of the burst's first ring
   view_.showStatus(" " + std::to_string(s_.RingCount) + " Ring(s) Detected");
-  if (s_.RingCount < trigger) return;
+  if (ignoring_ || s_.RingCount < trigger) return;
+  if (s_.RingCount == trigger) {
+    triggered_ = true;
+    // No caller report came before the trigger: the list's word on a call without caller ID.
+    if (!decided_) decide(CallerId{});
+    CallerAction action = rule_ ? rule_->action : CallerAction::Page;
+    if (action == CallerAction::Ignore) {
+      ignoreCall();
+      return;
+    }
+    if (action == CallerAction::Now) {
+      pageAtOnce();
+      return;
+    }
+  }
+  startCountdown(s_.RingCount == trigger);
+}
+
+void LineWatch::startCountdown(bool logged) {
   s_.WaitMinutes = fieldNumber(WatchField::Minutes);
   restartCountdown();
-  if (s_.RingCount == trigger) view_.addLogLine("Countdown Initiated");
+  if (logged) report(EventKind::Countdown, "Countdown Initiated");
 }
 
 void LineWatch::ringBurstCheck() {
   if (s_.LastRingCount == s_.RingCount) {
-    burstEnd_.setEnabled(false);
-    s_.LastRingCount = 0;
-    s_.RingCount = 0;
-    if (!s_.CountdownShown) {
+    bool ignored = ignoring_;
+    endBurst();
+    if (ignored) {
+      // Its call was over at the list's word; the line waits for the next.
+      if (s_.phase == WatchPhase::WaitingForCall) view_.showStatus(" Waiting For A Call");
+    } else if (!s_.CountdownShown) {
       view_.showStatus("User Hung-Up Before Trigger");
-      view_.addLogLine("User Hung-Up Before Trigger");
-      view_.callOver();
+      report(EventKind::HungUp, "User Hung-Up Before Trigger");
+      endCall();
     }
   }
   s_.LastRingCount = s_.RingCount;
+}
+
+void LineWatch::endBurst() {
+  burstEnd_.setEnabled(false);
+  s_.LastRingCount = 0;
+  s_.RingCount = 0;
+  ignoring_ = false;
+  triggered_ = false;
+  view_.ringsEnded();
 }
 
 void LineWatch::restartCountdown() {
@@ -83,18 +114,18 @@ void LineWatch::countdownEnded() {
 
 void LineWatch::abort() {
   endCountdown();
-  view_.addLogLine("Countdown Aborted");
-  view_.callOver();
+  report(EventKind::Aborted, "Countdown Aborted");
+  endCall();
   // Nothing watches the line while the modem is away; the status line must not say it does.
   view_.showStatus(IsModemAway(s_.phase) ? lostText() : " Waiting For A Call");
   view_.showAbortButton(false);
 }
 
-void LineWatch::busy() { retryAfter("Busy, Reseting Timer"); }
+void LineWatch::busy() { retryAfter(EventKind::Busy, "Busy, Reseting Timer"); }
 
 void LineWatch::dialTimedOut() {
   hangUp();
-  view_.callOver();
+  endCall();
 }
 
 void LineWatch::hangUp() {
@@ -104,10 +135,18 @@ void LineWatch::hangUp() {
   s_.phase = WatchPhase::HangingUp;
 }
 
-void LineWatch::retryAfter(const std::string& logLine) {
+void LineWatch::retryAfter(EventKind kind, const std::string& logLine) {
   s_.BusyRetry = true;
   restartCountdown();
-  view_.addLogLine(logLine);
+  report(kind, logLine);
+}
+
+std::optional<Millis> LineWatch::pageDueAt() const {
+  if (!IsCountingDown(s_.phase)) return std::nullopt;
+  // The page goes out at the tick after the one that shows 00:00. A restarted countdown's
+  // first tick is the running timer's next one, within a second.
+  Millis firstTick = firstTickAt_ ? *firstTickAt_ : loop_.now() + std::chrono::seconds(1);
+  return firstTick + std::chrono::seconds(static_cast<long long>(s_.WaitMinutes) * 60 + 1);
 }
 
 }  // namespace zonbel

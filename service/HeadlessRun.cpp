@@ -1,26 +1,23 @@
 #include "service/HeadlessRun.h"
 
+#include <cstdlib>
+
+#include "cli/HistoryPath.h"
+#include "paging/CallUnderWay.h"
 #include "settings/FillFields.h"
 #include "settings/WholeConfig.h"
 
 namespace zonbel {
-
-bool CallUnderWay(const TForm1& form) {
-  const WatchState& s = form.WatchStatus();
-  if (s.RingCount > 0 || s.BusyRetry) return true;
-  // Every other phase has a call under way: a countdown (the modem there or away), a dial,
-  // its hang-up, a page held for the modem's return.
-  return s.phase != WatchPhase::Setup && s.phase != WatchPhase::WaitingForCall &&
-         s.phase != WatchPhase::ModemAway;
-}
 
 HeadlessRun::HeadlessRun(const HeadlessRunServices& services, const SettingsRecord& settings)
     : s_(services),
       failures_(
           s_.loop, [this](Priority p, std::string_view l) { s_.outputs.err.write(p, l); },
           s_.outputs.err.journal(), [this] { return deviceInConcern(); }),
-      program_({s_.loop, s_.application, s_.line, programWide_, s_.folder, s_.readOptIns(),
-                [this](const std::string& l) { warning(l); }}),
+      optIns_(s_.readOptIns()),
+      feed_(s_.loop, optIns_, EventFeedOutputs{[this](const std::string& l) { warning(l); }}),
+      program_({s_.loop, s_.application, s_.line, programWide_, s_.folder, optIns_,
+                [this](const std::string& l) { warning(l); }, &feed_}),
       watch_(s_.loop, program_.Form1,
              [this](std::string_view l) { s_.outputs.out.writeLogLine(l); }) {
   // What was judged whole is what is watched with, not a second reading of the file.
@@ -30,8 +27,8 @@ HeadlessRun::HeadlessRun(const HeadlessRunServices& services, const SettingsReco
   s_.application.setDeviceInConcern([this] { return deviceInConcern(); });
   // When the serial line tells its refusals (a COMn link it will not follow) through a hook:
   // s_.line.onRefused = [this](const std::string& l) { failureLine(l); };
-  TForm1& f = form();
-  if (s_.notifier) f.Panel1.subscribe([this, &f] { s_.notifier->status(f.Panel1.Caption()); });
+  feed_.openHistory(HistoryPath(optIns_, s_.options.program, std::getenv("STATE_DIRECTORY")));
+  if (s_.notifier) feed_.setStatusHook([this](const std::string& text) { s_.notifier->status(text); });
   watch_.setAroundEachOk([this] { failures_.tryBegins(); },
                          [this](bool watching) { afterOk(watching); });
   watch_.start();
@@ -94,7 +91,7 @@ void HeadlessRun::reload() {
 }
 
 void HeadlessRun::applyWhenFree() {
-  const bool wait = waiting_ && !s_.loop.quitRequested() && CallUnderWay(form());
+  const bool wait = waiting_ && !s_.loop.quitRequested() && CallUnderWay(form().WatchStatus());
   if (wait && reloadLook_ == 0)
     reloadLook_ = s_.loop.startTimer(
         kReloadLook, true, [this] { applyWhenFree(); }, "reload wait");
@@ -114,8 +111,13 @@ void HeadlessRun::apply(const Reading& reading) {
   programWide_.Settings = reading.settings;
   setFields(reading.settings);
   if (initChanged) f.ApdModem1.setInitCommand(reading.optIns.modemInit);
-  // When the run owns the event feed: feed.reconfigure(reading.optIns);
-  f.AddLogEntry("Settings Read Again");
+  feed_.reconfigure(reading.optIns);
+  if (reading.optIns.history != optIns_.history)
+    feed_.openHistory(
+        HistoryPath(reading.optIns, s_.options.program, std::getenv("STATE_DIRECTORY")));
+  optIns_ = reading.optIns;
+  program_.readCallers([this](const std::string& l) { warning(l); });
+  f.AddLogEntry(EventKind::Reloaded, "Settings Read Again");
   s_.outputs.err.write(Priority::Notice, std::string(ProgramName(s_.options.program)) +
                                              ": settings read again from " + s_.folder.drive +
                                              s_.folder.directory);

@@ -11,9 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "cli/CommandLine.h"
+#include "app/EventFeed.h"
 #include "app/OptInSettings.h"
 #include "app/Program.h"
+#include "cli/CommandLine.h"
 #include "comm/SerialLine.h"
 #include "components/EventLoop.h"
 #include "service/HeadlessApplication.h"
@@ -25,11 +26,6 @@
 #include "settings/SettingsRecord.h"
 
 namespace zonbel {
-
-// Whether the watch is in the middle of a call: rings being counted, a countdown (a busy
-// retry's too), the dial, its hang-up, or a page held for a lost modem. A reload waits for
-// its end.
-bool CallUnderWay(const TForm1& form);
 
 struct HeadlessOutputs {
   OutputStream out;  // the call log
@@ -66,6 +62,7 @@ class HeadlessRun {
 
   TForm1& form() { return program_.Form1; }
   const HeadlessWatch& watch() const { return watch_; }
+  EventFeed& feed() { return feed_; }
 
   static constexpr Millis kReloadLook{1000};  // how often a waiting reload looks again
 
@@ -86,6 +83,8 @@ class HeadlessRun {
   HeadlessRunServices s_;
   RepeatedFailure failures_;
   std::string lastFailure_;
+  OptInSettings optIns_;  // as read at the start; a reload's reading replaces them in the feed
+  EventFeed feed_;        // the run's: it outlives each reading of the settings
   ProgramWide programWide_;
   Program program_;
   HeadlessWatch watch_;

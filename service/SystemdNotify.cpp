@@ -14,8 +14,6 @@ namespace zonbel {
 
 namespace {
 
-bool IsCountdown(const std::string& text) { return text.rfind(" Dialout To Pager In ", 0) == 0; }
-
 // A whole decimal number in the environment variable `name`; nothing when unset or not one.
 std::optional<std::uint64_t> NumberIn(const char* name) {
   const char* value = std::getenv(name);
@@ -49,11 +47,6 @@ void ServiceNotifier::reloading() {
 
 void ServiceNotifier::status(const std::string& text) {
   if (text == lastStatus_) return;
-  bool countdown = IsCountdown(text);
-  // A countdown changes its text every second: once a minute tells enough.
-  if (countdown && countdownTold_ && loop_.now() - countdownToldAt_ < kCountdownStatusEvery) return;
-  countdownTold_ = countdown;
-  if (countdown) countdownToldAt_ = loop_.now();
   lastStatus_ = text;
   // One line: a line break in it would start a message of its own.
   send_("STATUS=" + PrintableLine(text));

@@ -1,7 +1,7 @@
 #pragma once
 // What the service manager is told: READY=1 once the first arming has ended and once each
-// reload has read the settings, STATUS= the status line's text at each change (a running
-// countdown at most once a minute), RELOADING=1 with the monotonic clock's time when the
+// reload has read the settings, STATUS= the status line's text at each change (the event feed
+// paces a running countdown's), RELOADING=1 with the monotonic clock's time when the
 // settings are to be read again (as Type=notify-reload wants it), and WATCHDOG=1 from the
 // event loop at half the watchdog's interval, so that a loop that hangs is restarted.
 #include <cstdint>
@@ -17,7 +17,6 @@ class ServiceNotifier {
   using Send = std::function<void(const std::string& state)>;
   // The monotonic clock in microseconds (CLOCK_MONOTONIC), for RELOADING=1.
   using MonotonicClock = std::function<std::uint64_t()>;
-  static constexpr Millis kCountdownStatusEvery{60000};
 
   // `watchdog`: the watchdog's interval, zero for none. Beats start at once.
   ServiceNotifier(EventLoop& loop, Send send, Millis watchdog, MonotonicClock clock = {});
@@ -35,8 +34,6 @@ class ServiceNotifier {
   MonotonicClock clock_;
   EventLoop::TimerId beat_ = 0;
   std::string lastStatus_;
-  bool countdownTold_ = false;
-  Millis countdownToldAt_{0};
 };
 
 // The address of the service manager's notify socket (NOTIFY_SOCKET); empty when none listens.

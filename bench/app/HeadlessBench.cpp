@@ -150,14 +150,14 @@ void LogLineCost(zonbel::QtEventLoop& loop) {
   zonbel::Program desktop({loop, application, line, programWide, parts});
   zonbel::HeadlessWatch watch(loop, headless.Form1, [](std::string_view) {});
   for (std::size_t i = 0; i < zonbel::HeadlessWatch::kLogLinesKept; ++i)
-    headless.Form1.AddLogEntry("fill");
+    headless.Form1.AddLogEntry(zonbel::EventKind::Dialed, "fill");
   const std::string timeText = zonbel::TimeText(loop.localTime());
   std::deque<std::string> kept(zonbel::HeadlessWatch::kLogLinesKept);
   std::string composed;
   zonbel::bench::Paired uncapped, bare;
   for (int round = 0; round < kRounds; ++round) {
-    double headlessNs = NsPerLine(kLines, [&](int) { headless.Form1.AddLogEntry("Dialed Pager"); });
-    double desktopNs = NsPerLine(kLines, [&](int) { desktop.Form1.AddLogEntry("Dialed Pager"); });
+    double headlessNs = NsPerLine(kLines, [&](int) { headless.Form1.AddLogEntry(zonbel::EventKind::Dialed, "Dialed Pager"); });
+    double desktopNs = NsPerLine(kLines, [&](int) { desktop.Form1.AddLogEntry(zonbel::EventKind::Dialed, "Dialed Pager"); });
     double dequeNs = NsPerLine(kLines, [&](int) {
       zonbel::ComposeLogLine(composed, timeText, "Dialed Pager");
       kept.pop_front();

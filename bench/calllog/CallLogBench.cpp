@@ -1,14 +1,17 @@
 // What the call log costs. First AddLogEntry on the real clock beside its anchor, a line made
-// by hand the plain way (localtime_r, strftime, the message, a std::vector push_back), in
-// alternating rounds of 200000 lines each. Then from 10^5 to 10^7 lines on the virtual clock:
-// time per AddLogEntry, memory per line, the process's peak memory, and the copy the log window
-// takes of it at each opening (time and memory). Each size runs in a process of its own, so
-// each peak is that size's. Prints figures beside their goals; it is no test.
+// by hand the plain way (the time text made with localtime_r and strftime once a wall second,
+// as the log makes its own, then the message, a std::vector push_back), in alternating rounds
+// of 200000 lines each; a round that cannot be measured ends the bench with a failure. Then from
+// 10^5 to 10^7 lines on the virtual clock: time per AddLogEntry, memory per line, the process's
+// peak memory, and the copy the log window takes of it at each opening (time and memory). Each size
+// runs in a process of its own, so each peak is that size's. Prints figures beside their goals; it
+// is no test.
 //   calllog_bench [most-lines=10000000]
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,34 +37,54 @@ constexpr int kPairedRounds = 9;
 const char* const kMessages[] = {"Countdown Initiated", "Dialed Pager", "Busy, Reseting Timer",
                                  "User Hung-Up Before Trigger"};
 
-double nsPerLine(Clock::time_point start, std::size_t lines) {
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-         static_cast<double>(lines);
+[[noreturn]] void CannotMeasure(const std::string& why) {
+  std::fprintf(stderr, "calllog_bench: cannot measure: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// A figure only from a round that made every line it was to make, in a time that can be read.
+double nsPerLine(Clock::time_point start, std::size_t made, const char* what) {
+  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                    static_cast<double>(kPairedLines);
+  if (made != kPairedLines)
+    CannotMeasure(std::string(what) + " made " + std::to_string(made) + " lines of " +
+                  std::to_string(kPairedLines));
+  if (!std::isfinite(ns) || ns <= 0) CannotMeasure(std::string(what) + ": no time measured");
+  return ns;
 }
 
 double programNs(const zonbel::EventLoop& clock) {
   zonbel::CallLog log(clock);
   const auto start = Clock::now();
   for (std::size_t i = 0; i < kPairedLines; ++i) log.AddLogEntry(kMessages[i % 4]);
-  return nsPerLine(start, kPairedLines);
+  return nsPerLine(start, log.Lines().Count(), "AddLogEntry");
 }
 
-// The same line, " Tue Jun 03 14:05:09 1997  Dialed Pager", the plain way.
+// The same line, " Tue Jun 03 14:05:09 1997  Dialed Pager", the plain way; the time text is
+// made again only when the wall second changes, as AddLogEntry makes its own.
 double anchorNs() {
   std::vector<std::string> lines;
+  std::time_t textSecond = -1;
+  char timeText[40] = " ";
+  std::size_t timeLength = 0;
   const auto start = Clock::now();
   for (std::size_t i = 0; i < kPairedLines; ++i) {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char line[80] = " ";
-    std::size_t length =
-        1 + std::strftime(line + 1, sizeof line - 1, "%a %b %d %H:%M:%S %Y  ", &local);
+    if (now != textSecond) {
+      std::tm local{};
+      localtime_r(&now, &local);
+      timeLength =
+          1 + std::strftime(timeText + 1, sizeof timeText - 1, "%a %b %d %H:%M:%S %Y  ", &local);
+      textSecond = now;
+    }
+    char line[80];
+    std::memcpy(line, timeText, timeLength);
     const std::size_t message = std::strlen(kMessages[i % 4]);
-    std::memcpy(line + length, kMessages[i % 4], message);
-    lines.push_back(std::string(line, length + message));
+    std::memcpy(line + timeLength, kMessages[i % 4], message);
+    lines.push_back(std::string(line, timeLength + message));
   }
-  return nsPerLine(start, kPairedLines);
+  if (timeLength != 27) CannotMeasure("the anchor's time text is not the log's 24 characters");
+  return nsPerLine(start, lines.size(), "the anchor");
 }
 
 void measurePaired() {
@@ -127,7 +150,9 @@ int main(int argc, char** argv) {
       std::_Exit(0);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+      CannotMeasure("the run of " + std::to_string(lines) + " lines did not end well");
   }
   return 0;
 }

@@ -54,7 +54,10 @@ zonbel::OptInSettings RunningProgram(const std::string& program) {
 // Any trouble of the event program spoils the figures: the bench stops with it.
 zonbel::EventFeedOutputs FailOnTrouble() {
   zonbel::EventFeedOutputs outputs;
-  outputs.logQuietly = [](const std::string& message) { CannotMeasure(message); };
+  // Troubles are events of their own, which the history hook sees as every event.
+  outputs.history = [](const zonbel::NotifyEvent& event) {
+    if (event.id == "event-program-trouble") CannotMeasure(event.text);
+  };
   outputs.standardError = [](const std::string&) {};
   return outputs;
 }
@@ -105,7 +108,7 @@ double ProgramCpuPerEvent(int events) {
   ProgramOf(feed).onRunEnded = [&] { ++ended; };
   double before = CpuSeconds();
   for (int i = 0; i < events; ++i) {
-    feed.lineAdded("Dialed Pager", " Fri Dec 25 14:05:00 2026  Dialed Pager");
+    feed.tell({zonbel::EventKind::Dialed, "Dialed Pager"});
     loop.runUntil([&] { return ended > i; });
   }
   return (CpuSeconds() - before) / events;
@@ -157,7 +160,13 @@ std::vector<double> RingToStart(int rings, bool throughTheFeed, const std::strin
     feed =
         std::make_unique<zonbel::EventFeed>(bench.loop, RunningProgram(stamper), FailOnTrouble());
     ProgramOf(*feed).onRunEnded = done;
-    bench.modem.OnModemRing = [&] { feed->ringDetected(++ringCount); };
+    bench.modem.OnModemRing = [&] {
+      ++ringCount;
+      feed->tell({zonbel::EventKind::Ring,
+                  std::to_string(ringCount) + " Ring(s) Detected",
+                  {},
+                  ringCount});
+    };
   } else {
     bench.modem.OnModemRing = [&] {
       ::waitpid(Spawn(stamper.c_str(), responderEnvironment), nullptr, 0);
@@ -190,7 +199,7 @@ double LoopCpuBeside(const std::string& program) {
   int sent = 0;
   zonbel::EventLoop::TimerId events = loop.startTimer(std::chrono::milliseconds(100), true, [&] {
     ++sent;
-    feed.lineAdded("Dialed Pager", " Fri Dec 25 14:05:00 2026  Dialed Pager");
+    feed.tell({zonbel::EventKind::Dialed, "Dialed Pager"});
   });
   double before = SelfCpuSeconds();
   loop.runUntil([&] { return sent >= 20; });

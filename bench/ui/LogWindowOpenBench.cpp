@@ -52,12 +52,14 @@ void measure(std::size_t lines) {
   zonbel::Program& program = windowed.program;
   zonbel::ui::Windows& windows = windowed.windows;
   zonbel::QtEventLoop& loop = windowed.loop;
-  for (std::size_t i = 1; i < lines; ++i) program.Form1.AddLogEntry("Dialed Pager");
+  for (std::size_t i = 1; i < lines; ++i)
+    program.Form1.AddLogEntry(zonbel::EventKind::Dialed, "Dialed Pager");
   long before = zonbel::test::ResidentKilobytes();
   const double first = openOnce(program, windows, loop);
   std::vector<double> later;
   for (int run = 0; run < kLaterOpenings; ++run) {
-    program.Form1.AddLogEntry("Countdown Initiated");  // the log grows between openings
+    program.Form1.AddLogEntry(zonbel::EventKind::Countdown,
+                              "Countdown Initiated");  // the log grows between openings
     later.push_back(openOnce(program, windows, loop));
   }
   const long extraKb = zonbel::test::ResidentKilobytes() - before;

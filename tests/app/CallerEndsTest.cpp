@@ -33,7 +33,7 @@ class CallerEnds : public ProgramFixture, public ::testing::WithParamInterface<E
     modem.otherReplies["AT+VCID=1"] = "\r\nOK\r\n";  // callers are logged with an init command
     start({"AT+VCID=1", ""});
     form().CallLog->onLineAdded = [this](std::string_view added) {
-      callerAt[std::string(added.substr(27))] = form().Events().caller();
+      callerAt[std::string(added.substr(27))] = form().Caller().text();
     };
     form().RingsToTrigger.setText(GetParam().rings);
     form().Minutes.setText(GetParam().minutes);
@@ -41,7 +41,7 @@ class CallerEnds : public ProgramFixture, public ::testing::WithParamInterface<E
     ASSERT_TRUE(loop.runUntil([&] { return form().Watching; }, 20s));
     line.deliver(kCallerIdThenRing);
     loop.runPending();
-    ASSERT_EQ(form().Events().caller(), kCaller);
+    ASSERT_EQ(form().Caller().text(), kCaller);
   }
   void endTheCall(End end) {
     switch (end) {
@@ -70,7 +70,7 @@ class CallerEnds : public ProgramFixture, public ::testing::WithParamInterface<E
 TEST_P(CallerEnds, WhenTheWatchSaysTheCallIsOver) {
   const EndCase& c = GetParam();
   endTheCall(c.end);
-  EXPECT_EQ(form().Events().caller(), c.callerKept ? kCaller : "");
+  EXPECT_EQ(form().Caller().text(), c.callerKept ? kCaller : "");
   if (c.endingLine) {
     ASSERT_EQ(callerAt.count(c.endingLine), 1u) << c.endingLine;
     EXPECT_EQ(callerAt.at(c.endingLine), kCaller) << "its own line names the caller";

@@ -156,9 +156,9 @@ TEST_F(EventTimeline, ABlockBeforeTheTriggerRingIsLoggedFirstAndTheCallerEndsWit
   loop.runFor(Millis(2000));
   EXPECT_EQ(logMessages().back(), "Dialed Pager");
   ASSERT_TRUE(runsEnded(4));
-  EXPECT_EQ(form().Events().caller(), "2220002222 Modem B");
+  EXPECT_EQ(form().Caller().text(), "2220002222 Modem B");
   loop.runFor(Millis(31000));  // the dial time-out ends the page call
-  EXPECT_EQ(form().Events().caller(), "");
+  EXPECT_EQ(form().Caller().text(), "");
 }
 
 TEST_F(EventTimeline, WithoutEitherSettingOnlyAtGoesOutAndTheLogIsAsBefore) {

@@ -1,50 +1,28 @@
-// The event's id for each call-log text, the type filter, the time text and the JSON object.
+// The event's id of each kind, the type filter, the time text and the JSON object.
 #include <gtest/gtest.h>
 
 #include "notify/EventJson.h"
 #include "notify/EventKinds.h"
 #include "notify/IsoTime.h"
-#include "tests/support/CaseName.h"
 
 namespace zonbel::test {
 namespace {
 
-struct IdCase {
-  const char* name;
-  const char* message;
-  const char* id;
-};
-
-std::ostream& operator<<(std::ostream& out, const IdCase& c) { return out << c.name; }
-
-class EventIds : public ::testing::TestWithParam<IdCase> {};
-
-TEST_P(EventIds, NameTheKindOfEachLogText) {
-  EXPECT_EQ(EventIdOf(GetParam().message), GetParam().id);
+// Each kind's id as scripts and subscribers name it, and the README's order of them all.
+TEST(EventIds, EachKindHasItsOwnIdInTheReadmesOrder) {
+  // clang-format off
+  const std::vector<std::string> readme{
+      "started", "ring", "caller", "ignored", "page-now", "countdown", "aborted", "hung-up",
+      "dialed", "busy", "no-dialtone", "modem-error", "call-ended", "modem-lost", "modem-back",
+      "page-held", "init-refused", "init-unanswered", "settings-refused", "lock-taken-over",
+      "reloaded", "remote-command", "event-program-trouble", "mqtt-trouble", "history-trouble"};
+  // clang-format on
+  EXPECT_EQ(AllEventIds(), readme);
+  EXPECT_STREQ(EventId(EventKind::Dialed), "dialed");
+  EXPECT_STREQ(EventId(EventKind::HistoryTrouble), "history-trouble");
+  // Nothing the program writes is of no kind: "other" is no id.
+  EXPECT_FALSE(EventTypeFilter("other").unknown().empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, EventIds,
-    ::testing::Values(IdCase{"Started", "Zonbel Initiated", "started"},
-                      IdCase{"Caller", "Caller 2220002222 Modem B", "caller"},
-                      IdCase{"Countdown", "Countdown Initiated", "countdown"},
-                      IdCase{"Aborted", "Countdown Aborted", "aborted"},
-                      IdCase{"HungUp", "User Hung-Up Before Trigger", "hung-up"},
-                      IdCase{"Dialed", "Dialed Pager", "dialed"},
-                      IdCase{"Busy", "Busy, Reseting Timer", "busy"},
-                      IdCase{"NoDialTone", "No Dial Tone, Reseting Timer", "no-dialtone"},
-                      IdCase{"ModemError", "Modem Error, Reseting Timer", "modem-error"},
-                      IdCase{"CallEnded", "Pager Call Ended: No Carrier", "call-ended"},
-                      IdCase{"ModemLost", "Modem Lost On COM2", "modem-lost"},
-                      IdCase{"ModemBack", "Modem Back On COM2", "modem-back"},
-                      IdCase{"PageHeld", "Page Held Until Modem Returns", "page-held"},
-                      IdCase{"InitRefused", "Modem Init Refused", "init-refused"},
-                      IdCase{"InitUnanswered", "Modem Init Unanswered", "init-unanswered"},
-                      IdCase{"EventProgram", "Event Program Timed Out", "event-program-trouble"},
-                      IdCase{"Mqtt", "MQTT Broker Unreachable", "mqtt-trouble"},
-                      IdCase{"NearMiss", "Dialed Pager Twice", "other"},
-                      IdCase{"Unknown", "Something New", "other"}),
-    PrintedName());
 
 TEST(EventTypeFilter, LetsThroughOnlyTheNamedIdsAndTellsOfUnknownOnes) {
   EXPECT_TRUE(EventTypeFilter("").passes("ring"));

@@ -45,5 +45,28 @@ TEST(DialString, ComposesNumberPauseAndMessage) {
   EXPECT_EQ(ComposeDialString("1", "99", "", clock(14, 5)), "1" + std::string(49, ','));
 }
 
+// CALL, in any letter case, becomes the caller's digits; nothing when the number is unknown
+// or withheld. The message is cut at 11 characters before the word is looked for.
+TEST(DialString, PutsTheCallersDigitsForCall) {
+  struct Case {
+    const char* message;
+    const char* caller;
+    const char* dial;
+  } cases[] = {
+      {"999-CALL", "5552220000", "999-5552220000"},
+      {"999-call", "5552220000", "999-5552220000"},
+      {"Call-Time", "+1 (555) 222-0000", "15552220000-1405"},
+      {"999-CALL", "", "999-"},
+      {"999-CALL", "Private", "999-"},
+      {"999-CALL", "Out Of Area", "999-"},
+      {"CALLCALL", "12", "12CALL"},
+      {"1234567-CALL", "12", "1234567-CAL"},  // cut before the word is whole
+      {"999", "5552220000", "999"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ComposeDialString("", "", c.message, clock(14, 5), c.caller), c.dial)
+        << c.message << " / " << c.caller;
+}
+
 }  // namespace
 }  // namespace zonbel

@@ -82,7 +82,8 @@ TEST_F(Headless, WatchesAtOnceAndPrintsEveryLogLineAsTheLogHasIt) {
 TEST_F(Headless, TheLogKeepsItsLast1000LinesAndPrintsEveryOne) {
   startHeadless();
   const std::size_t before = out.size(), flood = 2500;
-  for (std::size_t i = 0; i < flood; ++i) form().AddLogEntry("flood " + std::to_string(i));
+  for (std::size_t i = 0; i < flood; ++i)
+    form().AddLogEntry(EventKind::Dialed, "flood " + std::to_string(i));
   const std::deque<std::string>& lines = watch->lines();
   ASSERT_EQ(lines.size(), HeadlessWatch::kLogLinesKept);
   EXPECT_EQ(lines.front().substr(27), "flood 1500");
@@ -98,7 +99,7 @@ using DesktopLog = ProgramFixture;
 TEST_F(DesktopLog, KeepsEveryLine) {
   start();
   const std::size_t before = form().CallLog->Lines().Count();
-  for (int i = 0; i < 2500; ++i) form().AddLogEntry("flood");
+  for (int i = 0; i < 2500; ++i) form().AddLogEntry(EventKind::Dialed, "flood");
   EXPECT_EQ(form().CallLog->Lines().Count(), before + 2500);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "service/HeadlessRun.h"
+#include "paging/CallUnderWay.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace zonbel::test {
@@ -18,7 +19,7 @@ class ReloadWait : public ProgramFixture {
     click(okButton());
     loop.runFor(Millis(100));
   }
-  bool underWay() { return CallUnderWay(form()); }
+  bool underWay() { return CallUnderWay(form().WatchStatus()); }
   // Runs until the status line starts with `text` (within the longest part of a call).
   bool reached(const std::string& text) {
     return loop.runUntil([&] { return status().rfind(text, 0) == 0; }, Millis(70000));

@@ -22,7 +22,9 @@
 namespace zonbel::test {
 namespace {
 
-TEST(ServiceNotifier, StatusAtEachChangeACountdownOnceAMinuteAndTheBeatAtHalfTheInterval) {
+// The countdown's once a minute is the event feed's (app/EventFeed, tests/app/EventFeedTest):
+// the notifier tells each change it is given.
+TEST(ServiceNotifier, StatusAtEachChangeAndTheBeatAtHalfTheInterval) {
   VirtualEventLoop loop;
   std::vector<std::string> sent;
   ServiceNotifier notifier(
@@ -31,10 +33,10 @@ TEST(ServiceNotifier, StatusAtEachChangeACountdownOnceAMinuteAndTheBeatAtHalfThe
   notifier.status(" Waiting For A Call");
   notifier.ready();
   notifier.status(" 2 Ring(s) Detected");
-  for (int left = 300; left >= 0; --left) {
+  for (int left = 300; left >= 0; left -= 60) {
     notifier.status(" Dialout To Pager In 0" + std::to_string(left / 60) + ":" +
                     std::to_string(left % 60 / 10) + std::to_string(left % 10));
-    loop.runFor(Millis(1000));
+    loop.runFor(Millis(60000));
   }
   notifier.status(" Dialing Pager");
   ASSERT_GE(sent.size(), 12u);
@@ -44,13 +46,13 @@ TEST(ServiceNotifier, StatusAtEachChangeACountdownOnceAMinuteAndTheBeatAtHalfThe
                 "STATUS= Dialout To Pager In 05:00", "WATCHDOG=1", "WATCHDOG=1", "WATCHDOG=1",
                 "WATCHDOG=1", "WATCHDOG=1", "WATCHDOG=1", "STATUS= Dialout To Pager In 04:00",
                 "WATCHDOG=1"}));
-  // 301 s in all: the beat every 10 s, the countdown's text every 60 s.
+  // 360 s in all: the beat every 10 s, each countdown text it was given.
   std::size_t beats = 0, countdowns = 0;
   for (const std::string& s : sent) {
     beats += s == "WATCHDOG=1";
     countdowns += s.rfind("STATUS= Dialout", 0) == 0;
   }
-  EXPECT_EQ(beats, 30u);
+  EXPECT_EQ(beats, 36u);
   EXPECT_EQ(countdowns, 6u);
   EXPECT_EQ(sent.back(), "STATUS= Dialing Pager");
 }

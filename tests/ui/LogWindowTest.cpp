@@ -37,8 +37,10 @@ TEST_F(LogWindow, ItLooksAsLaidOut) {
 }
 
 TEST_F(LogWindow, AMillionLinesAreAllThereInOrderFromTheTop) {
-  for (int i = 2; i < 1000000; ++i) form().AddLogEntry("Line " + std::to_string(i));
-  form().AddLogEntry("The last line, longer than the list is wide: " + std::string(200, '#'));
+  for (int i = 2; i < 1000000; ++i)
+    form().AddLogEntry(EventKind::Dialed, "Line " + std::to_string(i));
+  form().AddLogEntry(EventKind::Dialed,
+                     "The last line, longer than the list is wide: " + std::string(200, '#'));
   const StringList& log = form().CallLog->Lines();
   int rows = 0;
   bool everyLineWhole = true;
@@ -62,7 +64,7 @@ TEST_F(LogWindow, AMillionLinesAreAllThereInOrderFromTheTop) {
 
 TEST_F(LogWindow, EachOpeningShowsTheLogAsItIsThen) {
   openLog([](QWidget& open) { open.close(); });
-  form().AddLogEntry("Dialed Pager");
+  form().AddLogEntry(EventKind::Dialed, "Dialed Pager");
   openLog([&](QWidget& open) {
     EXPECT_EQ(list().model()->rowCount(), 2);
     EXPECT_NE(row(0).find("Zonbel Initiated"), std::string::npos);
@@ -79,7 +81,8 @@ struct Move {
 // The list places rows by arithmetic: the keys move the current line and keep it in view, and
 // a click picks the line under the mouse, on a log far longer than the list shows.
 TEST_F(LogWindow, KeysAndClicksPickTheLineAndKeepItInView) {
-  for (int i = 2; i <= 1000; ++i) form().AddLogEntry("Line " + std::to_string(i));
+  for (int i = 2; i <= 1000; ++i)
+    form().AddLogEntry(EventKind::Dialed, "Line " + std::to_string(i));
   // clang-format off
   const Move moves[] = {{Qt::Key_Down, 1},    {Qt::Key_PageDown, 16}, {Qt::Key_End, 999},
                         {Qt::Key_Up, 998},    {Qt::Key_PageUp, 983},  {Qt::Key_Home, 0}};
@@ -167,8 +170,8 @@ class LogWindowRead : public LogWindow {
 };
 
 TEST_F(LogWindowRead, AScreenReaderSeesAListOfTheLinesAndTheCurrentOne) {
-  for (int i = 2; i < 1000; ++i) form().AddLogEntry("Line " + std::to_string(i));
-  form().AddLogEntry("The last line");
+  for (int i = 2; i < 1000; ++i) form().AddLogEntry(EventKind::Dialed, "Line " + std::to_string(i));
+  form().AddLogEntry(EventKind::Dialed, "The last line");
   const StringList& log = form().CallLog->Lines();
   openLog([&](QWidget& open) {
     QAccessibleInterface& list = reader();
@@ -197,7 +200,7 @@ TEST_F(LogWindowRead, AScreenReaderSeesAListOfTheLinesAndTheCurrentOne) {
 
 TEST_F(LogWindowRead, ItReadsTheLogAsItIsAtEachOpening) {
   openLog([](QWidget& open) { open.close(); });
-  form().AddLogEntry("Dialed Pager");
+  form().AddLogEntry(EventKind::Dialed, "Dialed Pager");
   openLog([&](QWidget& open) {
     QAccessibleInterface& list = reader();
     ASSERT_EQ(list.childCount(), 2);
