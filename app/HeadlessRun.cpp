@@ -6,7 +6,7 @@
 #include "app/NoSettings.h"
 #include "app/OptInOptions.h"
 #include "app/Program.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 
 namespace zonbel {
 
@@ -28,7 +28,7 @@ struct HeadlessRun::Watcher {
                  [&run](const std::string& l) { run.outputs_.err.write(Priority::Warning, l); }}),
         watch(run.loop_, program.Form1,
               [&run](std::string_view l) { run.outputs_.out.writeLogLine(l); }) {}
-  QtSerialLine line;
+  TermiosSerialLine line;
   ProgramWide programWide;
   Program program;
   HeadlessWatch watch;

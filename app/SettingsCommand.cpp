@@ -110,7 +110,7 @@ std::string FieldText(const SettingField& field, const SettingsRecord& record) {
     bytes = TextOf(record.*field.message);
   else
     return std::to_string(record.*field.number);
-  return FromSingleByte(bytes).toLocal8Bit().toStdString();
+  return Utf8From1252(bytes);
 }
 
 std::string NameList() {

@@ -14,7 +14,7 @@
 #include "app/OptInOptions.h"
 #include "app/Program.h"
 #include "app/StopSignals.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "settings/ConfigPath.h"
 #include "ui/QtApplication.h"
@@ -51,7 +51,7 @@ int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
   loop.dispatch([&] {
     zonbel::ExePathParts folder = zonbel::ChooseConfigFolder(
         application.ExeName(), options.configDir, zonbel::SystemConfigFolderProbe());
-    zonbel::QtSerialLine line(loop, folder.drive + folder.directory);
+    zonbel::TermiosSerialLine line(loop, folder.drive + folder.directory);
     zonbel::ProgramWide programWide;
     zonbel::Program program(
         {loop, application, line, programWide, folder, zonbel::ResolveOptIns(options, folder)});

@@ -95,7 +95,7 @@ TEST_F(PtyLine, ClosingDuringADialGetsTheCancelOutBeforeThePortCloses) {
 
 TEST_F(PtyLine, ASecondOpeningInThisProgramIsRefused) {
   rig.port.setOpen(true);
-  QtSerialLine second(rig.loop, rig.folder.path().string());
+  TermiosSerialLine second(rig.loop, rig.folder.path().string());
   ApdComPort secondPort(second);
   secondPort.setComNumber(PtyRig::kPort);
   EXPECT_EQ(OpenFailureOf(secondPort), "ie_Open - device already open");
@@ -200,7 +200,7 @@ TEST_F(PtyLine, TwoLinksToOneDeviceShareOneLock) {
   rig.port.setOpen(true);
   TempDir otherFolder;
   pty.linkAs(otherFolder.path(), 3);
-  QtSerialLine second(rig.loop, otherFolder.path().string());
+  TermiosSerialLine second(rig.loop, otherFolder.path().string());
   ApdComPort secondPort(second);
   secondPort.setComNumber(3);
   EXPECT_EQ(OpenFailureOf(secondPort), "ie_Open - device already open");
