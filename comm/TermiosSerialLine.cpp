@@ -175,6 +175,9 @@ void TermiosSerialLine::shut() {
   loop_.removeWatch(readWatch_);
   loop_.removeWatch(writeWatch_);
   readWatch_ = writeWatch_ = 0;
+  // Exclusive use ends with the line, even where another holds the device open (a pty's far
+  // end keeps it so).
+  ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
   waiting_.clear();
