@@ -67,13 +67,15 @@ OwnDeviceLock::Outcome OwnDeviceLock::take(const std::string& devicePath,
   // link() never replaces what stands there, and never opens it.
   const bool linked = ::link(fresh.c_str(), lock.c_str()) == 0;
   const int linkError = errno;
-  struct stat made {};
-  const bool known = ::lstat(fresh.c_str(), &made) == 0;
   ::unlink(fresh.c_str());
   if (!linked) return linkError == EEXIST ? Outcome::Held : Outcome::Unlocked;
+  // Known once both names have changed its change time; nobody else may remove it meanwhile
+  // (the lock folder is sticky, and this process runs).
+  struct stat made {};
+  const bool known = ::lstat(lock.c_str(), &made) == 0;
   file_ = lock;
-  device_ = known ? made.st_dev : 0;
-  inode_ = known ? made.st_ino : 0;
+  made_ = known ? Identity{made.st_dev, made.st_ino, made.st_ctim.tv_sec, made.st_ctim.tv_nsec}
+                : Identity{};
   return Outcome::Taken;
 }
 
@@ -81,8 +83,10 @@ void OwnDeviceLock::release() {
   if (file_.empty()) return;
   // Another program may have taken over a lock it found stale meanwhile: only the file this
   // process made is removed.
+  // A file made since may have the number of the removed one: its change time tells them apart.
   struct stat now {};
-  if (::lstat(file_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_)
+  if (::lstat(file_.c_str(), &now) == 0 &&
+      Identity{now.st_dev, now.st_ino, now.st_ctim.tv_sec, now.st_ctim.tv_nsec} == made_)
     ::unlink(file_.c_str());
   file_.clear();
 }

@@ -37,9 +37,16 @@ class OwnDeviceLock {
   const std::filesystem::path& file() const { return file_; }
 
  private:
+  // Which file the lock is: a file put in its place has another number or change time.
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    time_t changedSeconds = 0;
+    long changedNanos = 0;
+    bool operator==(const Identity&) const = default;
+  };
   std::filesystem::path file_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  Identity made_;
 };
 
 }  // namespace zonbel
