@@ -8,7 +8,9 @@ namespace {
 
 // The control characters of code page 1252's range: below the space, DEL, and 80 to 9F as
 // ISO 8859-1 has them. The letters above (A0-FF) stay as the modem sent them.
-bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0); }
+bool IsControl(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0);
+}
 
 // "O" and "P" stand for a number or name the network does not give: out of area, private.
 std::string Shown(std::string_view value, std::size_t longest) {

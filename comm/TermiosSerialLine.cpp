@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "comm/ApdComPort.h"
@@ -163,8 +164,8 @@ void TermiosSerialLine::close() {
   // A dial-cancel must get out before the device closes: waited for, a moment at most.
   const auto end = std::chrono::steady_clock::now() + kFlushLimit;
   while (!waiting_.empty() && sendWaiting() && !waiting_.empty()) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
     pollfd room{fd_, POLLOUT, 0};
     if (left.count() <= 0 || ::poll(&room, 1, static_cast<int>(left.count())) <= 0) break;
   }
@@ -244,10 +245,10 @@ void TermiosSerialLine::lost(const std::string& reason) {
   if (!isOpen()) return;
   // A hung-up device keeps reporting readable with nothing to read; only closing stops it.
   shut();
-  loop_.post(lifetime_.guard([this, reason] {
-               if (onLost) onLost(reason);
-             }),
-             "serial line lost");
+  auto report = lifetime_.guard([this, reason] {
+    if (onLost) onLost(reason);
+  });
+  loop_.post(std::move(report), "serial line lost");
 }
 
 void TermiosSerialLine::setDataTerminalReady(bool raised) {

@@ -42,9 +42,7 @@ std::string FarEnd::readAvailable() const {
   return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
 }
 
-const char* NameOf(LoopKind kind) {
-  return kind == LoopKind::Qt ? "Qt's loop" : "epoll loop";
-}
+const char* NameOf(LoopKind kind) { return kind == LoopKind::Qt ? "Qt's loop" : "epoll loop"; }
 
 std::unique_ptr<EventLoop> MakeLoop(LoopKind kind) {
   if (kind == LoopKind::Qt) return std::make_unique<QtEventLoop>();

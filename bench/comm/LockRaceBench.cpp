@@ -113,7 +113,7 @@ void Print(const char* what, const Starts& starts) {
   std::printf(
       "  %-17s hung %d, failed %d, refused %d, opened %zu; opening median %.1f us, max %.1f us\n",
       what, starts.hung, starts.died, starts.refused, starts.openingMicros.size(),
-              zonbel::bench::Median(starts.openingMicros), Largest(starts.openingMicros));
+      zonbel::bench::Median(starts.openingMicros), Largest(starts.openingMicros));
 }
 
 }  // namespace
@@ -131,8 +131,7 @@ int main(int argc, char** argv) {
   Starts raced;
   bool asNobody = false;
   {
-    zonbel::test::LockFolderRacer racer(zonbel::LockFolders().at(0) /
-                                        zonbel::LockFileName(device));
+    zonbel::test::LockFolderRacer racer(zonbel::LockFolders().at(0) / zonbel::LockFileName(device));
     asNobody = racer.asNobody();
     raced = Run(count, folder.path().string());
     const long written = racer.stop();

@@ -103,9 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         CallerIdCase{"ALoneCrInsideALineIsData",
                      {"\r\nNAME = X\rRING\rNMBR = 6665551212\r\n" + kRing},
                      {"caller X?RING?NMBR = 6665551212 Armed", "ring Armed"}},
-        CallerIdCase{"LinesEndingInLfAlone",
-                     {"\nNMBR=2220002222\nNAME=Modem B\n" + kRing},
-                     kCallerThenRing},
+        CallerIdCase{
+            "LinesEndingInLfAlone", {"\nNMBR=2220002222\nNAME=Modem B\n" + kRing}, kCallerThenRing},
         // Code page 1252 letters stay as sent; its control characters (80-9F, 7F) do not.
         CallerIdCase{"ANameKeepsItsCodePageLetters",
                      {"\r\nNAME=M\xDCLLER \xE9\x85\x7F\x9F\xA0\xFF\r\n" + kRing},

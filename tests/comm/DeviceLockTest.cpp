@@ -205,7 +205,8 @@ TEST_F(LockFolder, TheOwnLockIsTenColumnsAndGoesWhenLetGo) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, LockText(::getpid()));
     EXPECT_EQ(LockText(1234), "      1234\n");
-    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"LCK..ttyACM0"}) << "no file left over";
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"LCK..ttyACM0"})
+        << "no file left over";
     EXPECT_TRUE(held()) << "this process runs";
     struct stat info {};
     ASSERT_EQ(::stat(lockFile().c_str(), &info), 0);

@@ -21,8 +21,8 @@ TestPty::TestPty(EventLoop& loop) : loop_(loop) {
   cfmakeraw(&raw);
   // TCSANOW: flushing here would lose nothing yet, but the tests rely on what was sent.
   tcsetattr(master_, TCSANOW, &raw);
-  watch_ = loop_.watchDescriptor(master_, EventLoop::Readiness::Readable, [this] { readable(); },
-                                 "test pty far end");
+  watch_ = loop_.watchDescriptor(
+      master_, EventLoop::Readiness::Readable, [this] { readable(); }, "test pty far end");
 }
 
 TestPty::~TestPty() {

@@ -77,10 +77,11 @@ class EventLoopContract : public ::testing::Test {
   static constexpr Millis kDeadline{5000};
 
   bool waitFor(const std::function<bool()>& done, Millis limit = kDeadline) {
-    return Kind::waitFor(loop, done, limit);
+    return Kind::waitFor(subject, done, limit);
   }
   void runFor(Millis span) {
-    Kind::waitFor(loop, [] { return false; }, span);
+    Kind::waitFor(
+        subject, [] { return false; }, span);
   }
   // An instant of the timeline: exact in virtual time, never earlier on a real loop.
   static void expectAt(Millis actual, Millis planned, const std::string& what) {
@@ -97,20 +98,20 @@ class EventLoopContract : public ::testing::Test {
   void waitInATimersHandler(const TestPipe& data, std::function<void()> inside, const bool& over) {
     bool waited = false;
     const EventLoop::WatchId watch =
-        loop.watchDescriptor(data.readEnd(), EventLoop::Readiness::Readable, [&] {
+        subject.watchDescriptor(data.readEnd(), EventLoop::Readiness::Readable, [&] {
           data.takeOne();
           inside();
         });
-    loop.startTimer(Millis(1), false, [&] {
-      loop.runUntil([&] { return over; });
+    subject.startTimer(Millis(1), false, [&] {
+      subject.runUntil([&] { return over; });
       waited = true;
     });
-    loop.startTimer(Millis(30), false, [&] { data.put("x"); });
+    subject.startTimer(Millis(30), false, [&] { data.put("x"); });
     ASSERT_TRUE(waitFor([&] { return waited; }));
-    loop.removeWatch(watch);
+    subject.removeWatch(watch);
   }
 
-  Loop loop;
+  Loop subject;  // the loop under test
 };
 
 TYPED_TEST_SUITE_P(EventLoopContract);
@@ -121,7 +122,7 @@ struct Firing {
 };
 
 TYPED_TEST_P(EventLoopContract, TimersRunInTheOrderTheyAreDueAndNeverEarly) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   std::vector<Firing> fired;
   const Millis started = loop.now();
   const Millis lengths[] = {Millis(30), Millis(10), Millis(20), Millis(10)};
@@ -146,7 +147,7 @@ TYPED_TEST_P(EventLoopContract, TimersRunInTheOrderTheyAreDueAndNeverEarly) {
 }
 
 TYPED_TEST_P(EventLoopContract, AStoppedTimerStaysSilentThoughItWasDueTogether) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   bool secondRan = false, thirdRan = false;
   EventLoop::TimerId second = 0;
   loop.startTimer(Millis(5), false, [&] { loop.stopTimer(second); });
@@ -157,7 +158,7 @@ TYPED_TEST_P(EventLoopContract, AStoppedTimerStaysSilentThoughItWasDueTogether) 
 }
 
 TYPED_TEST_P(EventLoopContract, TimersGoOnInsideANestedWaitOfATimersHandler) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   int ticks = 0;
   bool waited = false;
   EventLoop::TimerId ticker = loop.startTimer(Millis(3), true, [&] { ++ticks; });
@@ -171,7 +172,7 @@ TYPED_TEST_P(EventLoopContract, TimersGoOnInsideANestedWaitOfATimersHandler) {
 // 31 ms): both count from 10 ms and so come before a timer due at 45 ms.
 TYPED_TEST_P(EventLoopContract, ATimerStartedByAHandlerCountsFromItsEventsMoment) {
   if (TypeParam::kVirtual) GTEST_SKIP() << "a handler takes no time in virtual time";
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   std::vector<std::string> order;
   loop.startTimer(Millis(10), false, [&] {
     Spin(loop, Millis(20));
@@ -188,7 +189,7 @@ TYPED_TEST_P(EventLoopContract, ATimerStartedByAHandlerCountsFromItsEventsMoment
 
 TYPED_TEST_P(EventLoopContract, AfterOutputHasLeftAHandlersTimersCountFromThen) {
   if (TypeParam::kVirtual) GTEST_SKIP() << "a handler takes no time in virtual time";
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   Millis sent{}, fired{};
   loop.startTimer(Millis(5), false, [&] {
     Spin(loop, Millis(10));
@@ -201,7 +202,7 @@ TYPED_TEST_P(EventLoopContract, AfterOutputHasLeftAHandlersTimersCountFromThen) 
 }
 
 TYPED_TEST_P(EventLoopContract, AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   bool waitOver = false;
   Millis waited{}, fired{};
   loop.startTimer(Millis(20), false, [&] { waitOver = true; });
@@ -216,36 +217,42 @@ TYPED_TEST_P(EventLoopContract, AfterANestedWaitAHandlersTimersCountFromTheEndOf
 }
 
 TYPED_TEST_P(EventLoopContract, InsideANestedWaitAHandlerWithoutAMomentCountsFromNow) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   TestPipe data;
   bool over = false;
   Millis started{}, fired{};
-  this->waitInATimersHandler(data, [&] {
-    started = loop.now();
-    loop.startTimer(Millis(10), false, [&] {
-      fired = loop.now();
-      over = true;
-    });
-  }, over);
+  this->waitInATimersHandler(
+      data,
+      [&] {
+        started = loop.now();
+        loop.startTimer(Millis(10), false, [&] {
+          fired = loop.now();
+          over = true;
+        });
+      },
+      over);
   EXPECT_GE(fired - started, Millis(10));
   this->expectAt(started, Millis(30), "descriptor data");
 }
 
 TYPED_TEST_P(EventLoopContract, InsideANestedWaitACallPostedCountsFromWhenItWasPosted) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   TestPipe data;
   bool over = false;
   Millis posted{}, started{}, fired{};
-  this->waitInATimersHandler(data, [&] {
-    posted = loop.now();
-    loop.post([&] {
-      started = loop.now();
-      loop.startTimer(Millis(10), false, [&] {
-        fired = loop.now();
-        over = true;
-      });
-    });
-  }, over);
+  this->waitInATimersHandler(
+      data,
+      [&] {
+        posted = loop.now();
+        loop.post([&] {
+          started = loop.now();
+          loop.startTimer(Millis(10), false, [&] {
+            fired = loop.now();
+            over = true;
+          });
+        });
+      },
+      over);
   EXPECT_GE(fired - posted, Millis(10));
   EXPECT_GE(fired - started, Millis(10));
 }
@@ -254,7 +261,7 @@ TYPED_TEST_P(EventLoopContract, InsideANestedWaitACallPostedCountsFromWhenItWasP
 // from its 10 ms and so comes before a timer due at 45 ms.
 TYPED_TEST_P(EventLoopContract, InsideANestedWaitATimersHandlerCountsFromItsDueTime) {
   if (TypeParam::kVirtual) GTEST_SKIP() << "a handler takes no time in virtual time";
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   bool over = false;
   std::vector<std::string> order;
   loop.startTimer(Millis(1), false, [&] { loop.runUntil([&] { return over; }); });
@@ -274,7 +281,7 @@ TYPED_TEST_P(EventLoopContract, InsideANestedWaitATimersHandlerCountsFromItsDueT
 // a repeating one ticks once, then keeps its period from then: no tick is due before it was
 // started, and missed ticks are not delivered all at once.
 TYPED_TEST_P(EventLoopContract, OverdueTimersRunOnceWhenTheLoopGoesOn) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   // Virtual time runs the timeline at ten times the length, as the tests of the line watch do.
   const int scale = TypeParam::kVirtual ? 10 : 1;
   const Millis start = loop.now();
@@ -294,7 +301,7 @@ TYPED_TEST_P(EventLoopContract, OverdueTimersRunOnceWhenTheLoopGoesOn) {
 }
 
 TYPED_TEST_P(EventLoopContract, PostedCallsRunInOrderOnceThePosterHasReturned) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   std::vector<std::string> order;
   loop.startTimer(Millis(1), false, [&] {
     loop.post([&] {
@@ -305,12 +312,12 @@ TYPED_TEST_P(EventLoopContract, PostedCallsRunInOrderOnceThePosterHasReturned) {
     order.push_back("poster returns");
   });
   ASSERT_TRUE(this->waitFor([&] { return order.size() == 4; }));
-  EXPECT_EQ(order, (std::vector<std::string>{"poster returns", "first", "second",
-                                             "posted by the first"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"poster returns", "first", "second", "posted by the first"}));
 }
 
 TYPED_TEST_P(EventLoopContract, QuitEndsEveryLevel) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   bool inner = true, outer = true, later = false;
   loop.startTimer(Millis(1), false, [&] {
     inner = loop.runUntil([] { return false; });
@@ -328,7 +335,7 @@ TYPED_TEST_P(EventLoopContract, QuitEndsEveryLevel) {
 // Level-triggered: a handler that takes one byte of three runs three times; once the watch
 // is removed, data that arrives stays unread.
 TYPED_TEST_P(EventLoopContract, AReadyDescriptorRunsItsHandlerUntilItsWatchIsRemoved) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   TestPipe pipe;
   std::string taken;
   const EventLoop::WatchId watch = loop.watchDescriptor(
@@ -342,7 +349,7 @@ TYPED_TEST_P(EventLoopContract, AReadyDescriptorRunsItsHandlerUntilItsWatchIsRem
 }
 
 TYPED_TEST_P(EventLoopContract, APausedWatchStaysSilentUntilItResumes) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   TestPipe pipe;
   std::string taken;
   const EventLoop::WatchId watch = loop.watchDescriptor(
@@ -359,7 +366,7 @@ TYPED_TEST_P(EventLoopContract, APausedWatchStaysSilentUntilItResumes) {
 // Two descriptors ready together: whichever handler runs first removes both watches, its own
 // and the other's, and the other handler never runs.
 TYPED_TEST_P(EventLoopContract, AHandlerMayRemoveAWatchReadyInTheSameRound) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   TestPipe first, second;
   int ran = 0;
   EventLoop::WatchId watches[2] = {};
@@ -380,7 +387,7 @@ TYPED_TEST_P(EventLoopContract, AHandlerMayRemoveAWatchReadyInTheSameRound) {
 // A socket watched for reading and for writing at once (a line with bytes waiting to go out):
 // the writer runs while there is room, and pausing it leaves the reader to run alone.
 TYPED_TEST_P(EventLoopContract, OneDescriptorWatchedForReadingAndWriting) {
-  auto& loop = this->loop;
+  auto& loop = this->subject;
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
   int readable = 0, writable = 0;
@@ -406,20 +413,17 @@ TYPED_TEST_P(EventLoopContract, OneDescriptorWatchedForReadingAndWriting) {
   ::close(ends[1]);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(EventLoopContract, TimersRunInTheOrderTheyAreDueAndNeverEarly,
-                            AStoppedTimerStaysSilentThoughItWasDueTogether,
-                            TimersGoOnInsideANestedWaitOfATimersHandler,
-                            ATimerStartedByAHandlerCountsFromItsEventsMoment,
-                            AfterOutputHasLeftAHandlersTimersCountFromThen,
-                            AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait,
-                            InsideANestedWaitAHandlerWithoutAMomentCountsFromNow,
-                            InsideANestedWaitACallPostedCountsFromWhenItWasPosted,
-                            InsideANestedWaitATimersHandlerCountsFromItsDueTime,
-                            OverdueTimersRunOnceWhenTheLoopGoesOn,
-                            PostedCallsRunInOrderOnceThePosterHasReturned, QuitEndsEveryLevel,
-                            AReadyDescriptorRunsItsHandlerUntilItsWatchIsRemoved,
-                            APausedWatchStaysSilentUntilItResumes,
-                            AHandlerMayRemoveAWatchReadyInTheSameRound,
-                            OneDescriptorWatchedForReadingAndWriting);
+REGISTER_TYPED_TEST_SUITE_P(
+    EventLoopContract, TimersRunInTheOrderTheyAreDueAndNeverEarly,
+    AStoppedTimerStaysSilentThoughItWasDueTogether, TimersGoOnInsideANestedWaitOfATimersHandler,
+    ATimerStartedByAHandlerCountsFromItsEventsMoment,
+    AfterOutputHasLeftAHandlersTimersCountFromThen,
+    AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait,
+    InsideANestedWaitAHandlerWithoutAMomentCountsFromNow,
+    InsideANestedWaitACallPostedCountsFromWhenItWasPosted,
+    InsideANestedWaitATimersHandlerCountsFromItsDueTime, OverdueTimersRunOnceWhenTheLoopGoesOn,
+    PostedCallsRunInOrderOnceThePosterHasReturned, QuitEndsEveryLevel,
+    AReadyDescriptorRunsItsHandlerUntilItsWatchIsRemoved, APausedWatchStaysSilentUntilItResumes,
+    AHandlerMayRemoveAWatchReadyInTheSameRound, OneDescriptorWatchedForReadingAndWriting);
 
 }  // namespace zonbel::test

@@ -48,7 +48,8 @@ TEST(PosixEventLoop, AWatchOnAReusedDescriptorNumberWaitsForItsOwnData) {
     first.takeOne();
   });
   first.put("x");
-  ASSERT_TRUE(WaitOnRealLoop(loop, [&] { return oldRan == 1; }, Millis(5000)));
+  ASSERT_TRUE(WaitOnRealLoop(
+      loop, [&] { return oldRan == 1; }, Millis(5000)));
   loop.removeWatch(oldWatch);
   ::close(first.ends[0]);
   ASSERT_EQ(::pipe(reused), 0);
@@ -57,10 +58,12 @@ TEST(PosixEventLoop, AWatchOnAReusedDescriptorNumberWaitsForItsOwnData) {
     ++newRan;
     first.takeOne();
   });
-  WaitOnRealLoop(loop, [] { return false; }, Millis(20));
+  WaitOnRealLoop(
+      loop, [] { return false; }, Millis(20));
   EXPECT_EQ(newRan, 0);
   ASSERT_EQ(::write(reused[1], "y", 1), 1);
-  ASSERT_TRUE(WaitOnRealLoop(loop, [&] { return newRan == 1; }, Millis(5000)));
+  ASSERT_TRUE(WaitOnRealLoop(
+      loop, [&] { return newRan == 1; }, Millis(5000)));
   EXPECT_EQ(oldRan, 1);
   ::close(reused[1]);
 }
