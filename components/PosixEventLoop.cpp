@@ -247,7 +247,11 @@ void PosixEventLoop::updateRegistration(int fd) {
     registrations_[fd] = Registration{event.data.u64, wanted};
   } else if (found->second.events != wanted) {
     event.data.u64 = found->second.key;
-    if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event) != 0) Fail("Cannot watch a descriptor");
+    // A descriptor closed under its watches left epoll's set already: its number, given out
+    // again, is added afresh.
+    if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event) != 0 &&
+        (errno != ENOENT || ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0))
+      Fail("Cannot watch a descriptor");
     found->second.events = wanted;
   }
 }

@@ -1,6 +1,6 @@
 // Lock files of serial devices: their names, their owners, and which of them hold a device.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
