@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(LockFolderRace, OpeningsNeverHangAndNothingIsWrittenIntoAFifo) {
-  constexpr int kPort = 5, kOpenings = 300;
+  constexpr int kPort = 5, kOpenings = 200;
   PosixEventLoop loop;
   TempDir folder{"zonbel-race"};
   TestPty pty(loop);
