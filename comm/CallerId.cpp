@@ -6,13 +6,19 @@ namespace zonbel {
 
 namespace {
 
+// The control characters of code page 1252's range: below the space, DEL, and 80 to 9F as
+// ISO 8859-1 has them. The letters above (A0-FF) stay as the modem sent them.
+bool IsControl(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0);
+}
+
 // "O" and "P" stand for a number or name the network does not give: out of area, private.
 std::string Shown(std::string_view value, std::size_t longest) {
   if (value == "O" || value == "o") return "Out Of Area";
   if (value == "P" || value == "p") return "Private";
   std::string shown(value.substr(0, longest));
   for (char& c : shown)
-    if (c < 0x20 || c > 0x7e) c = '?';
+    if (IsControl(static_cast<unsigned char>(c))) c = '?';
   return shown;
 }
 

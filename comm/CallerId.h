@@ -18,6 +18,8 @@ struct CallerId {
   std::string time;    // TIME as sent, HHMM
   std::string number;  // the number, "Private" or "Out Of Area"; empty when none was sent
   std::string name;    // the name, "Private" or "Out Of Area"; empty when none was sent
+  // Values keep code page 1252's letters as sent (bytes A0-FF: "M\xDCLLER"); its control
+  // characters become "?". What leaves the program as text takes them as UTF-8 (Utf8From1252).
   Withheld withheld = Withheld::No;  // what the number's "Private" or "Out Of Area" stands for
 
   bool saysWho() const { return !number.empty() || !name.empty(); }

@@ -15,7 +15,17 @@ void CallerIdFilter::reset() {
 }
 
 void CallerIdFilter::take(char c) {
-  if (c == '\r' || c == '\n') {
+  // A caller-ID line ends at LF (after a CR or not), as the modem sends it; a lone CR inside
+  // one is data, so that a caller's name cannot hold a ring or a second caller. Elsewhere a
+  // CR ends the line, as the replies do.
+  if (c == '\n' && where_ == Where::CallerId) {
+    const bool crFirst = !line_.empty() && line_.back() == '\r';
+    if (crFirst) line_.pop_back();
+    lineEnds();
+    text_ += crFirst ? "\r\n" : "\n";
+    return;
+  }
+  if ((c == '\r' && where_ != Where::CallerId) || c == '\n') {
     lineEnds();
     text_ += c;
     return;

@@ -3,7 +3,8 @@
 // in the order they came and across the boundaries of the reads. A caller-ID line never
 // reaches the reply search, so a caller named "Brooks" or "Okafor" is no "OK" and no "RING".
 // It holds back at most the start of one line that may still become a caller-ID line, and
-// at most kLongestCallerIdLine characters of one that is.
+// at most kLongestCallerIdLine characters of one that is. A caller-ID line ends at LF, with or
+// without a CR before it; a lone CR inside it is part of its value.
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -1,9 +1,8 @@
 #pragma once
 // UUCP lock files, the way serial programs share a device: a file LCK..<device> in the lock
-// folder holding the owner's process id. QSerialPort keeps its own lock file of that name, but
-// it takes over a lock whose text is not in its own format (the "      1234" of minicom and
-// lockdev) even while that program runs, and a root process opening the device under another
-// name is not refused at all. So the line reads the lock itself before it opens a device.
+// folder holding the owner's process id. The line reads the locks of other programs here before
+// it opens a device, and writes its own after (comm/OwnDeviceLock.h). Qt programs write their
+// lock in lines of their own ("1234\nprogram\nhost"), minicom and lockdev in ten columns.
 #include <cstddef>
 #include <ctime>
 #include <filesystem>

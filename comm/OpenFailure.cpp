@@ -1,22 +1,27 @@
 #include "comm/OpenFailure.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "comm/ApdComPort.h"
 
 namespace zonbel {
 
-std::string OpenFailureText(QSerialPort::SerialPortError error, const QString& errorString,
-                            bool deviceAccessible) {
+std::string OpenFailureText(int error, bool deviceAccessible) {
   switch (error) {
-    case QSerialPort::DeviceNotFoundError:
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:  // a serial device node whose hardware is not there
       return PortFailures::BadId;
-    case QSerialPort::PermissionError:
-      if (!deviceAccessible) return errorString.toStdString();
+    case EACCES:
+    case EPERM:
+      if (!deviceAccessible) return std::strerror(error);
       return PortFailures::AlreadyOpen;
-    // Another program holds the lock file, or this one has the device open already.
-    case QSerialPort::OpenError:
+    // Another program has the device in exclusive use.
+    case EBUSY:
       return PortFailures::AlreadyOpen;
     default:
-      return errorString.toStdString();
+      return std::strerror(error);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A byte line to the modem. One implementation on QSerialPort, one in-memory wire whose far
-// end a test scripts.
+// A byte line to the modem. One implementation on a terminal device (termios), one in-memory
+// wire whose far end a test scripts.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +32,9 @@ class SerialLine {
   // An opening of port `comNumber` found the device's lock left behind (its owner ended, or
   // nobody finished writing it) and removed it to take the device over. Called within open().
   std::function<void(int comNumber)> onStaleLockTakenOver;
+  // Why an opening refused a device or link another user could have placed ("COM2 refused:
+  // ..."), said before open() fails; within open(). Unset, the reason goes to standard error.
+  std::function<void(const std::string& reason)> onRefused;
 };
 
 }  // namespace zonbel

@@ -1,6 +1,5 @@
 #include "CodePage1252.h"
 
-#include <QList>
 #include <cstddef>
 #include <iterator>
 
@@ -51,19 +50,10 @@ std::string Utf8From1252(std::string_view bytes) {
   return text;
 }
 
-QString FromSingleByte(const std::string& bytes) {
-  QString text;
-  text.reserve(static_cast<qsizetype>(bytes.size()));
-  for (char byte : bytes) {
-    char32_t character = CharacterOf1252(static_cast<unsigned char>(byte));
-    text.append(QString::fromUcs4(&character, 1));
-  }
-  return text;
-}
-
-std::optional<std::string> ToSingleByte(const QString& text) {
+std::optional<std::string> ToSingleByte(std::u32string_view text) {
   std::string bytes;
-  for (char32_t character : text.toUcs4()) {
+  bytes.reserve(text.size());
+  for (char32_t character : text) {
     std::optional<unsigned char> byte = ByteOf1252(character);
     if (!byte) return std::nullopt;
     bytes.push_back(static_cast<char>(*byte));

@@ -3,7 +3,6 @@
 // byte is one character. The five bytes the code page leaves undefined (81, 8D, 8F, 90, 9D)
 // stand for the control characters of the same number, so that every byte has a character
 // and every byte of ZONBEL.CFG comes back from a field as it went in.
-#include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +19,7 @@ std::optional<unsigned char> ByteOf1252(char32_t character);
 // event program's environment.
 std::string Utf8From1252(std::string_view bytes);
 
-// Bytes of the code page as the characters they stand for.
-QString FromSingleByte(const std::string& bytes);
 // Characters as bytes of the code page; none when a character of `text` has no byte there.
-std::optional<std::string> ToSingleByte(const QString& text);
+std::optional<std::string> ToSingleByte(std::u32string_view text);
 
 }  // namespace zonbel

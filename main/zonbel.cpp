@@ -14,7 +14,7 @@
 #include "cli/CommandLineAnswer.h"
 #include "cli/HistoryPath.h"
 #include "cli/OptInOptions.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "service/HeadlessMain.h"
 #include "service/StopSignals.h"
@@ -53,7 +53,7 @@ int RunDesktop(int argc, char** argv, const zonbel::ProgramOptions& options) {
   loop.dispatch([&] {
     zonbel::ExePathParts folder = zonbel::ChooseConfigFolder(
         application.ExeName(), options.configDir, zonbel::SystemConfigFolderProbe());
-    zonbel::QtSerialLine line(loop, folder.drive + folder.directory);
+    zonbel::TermiosSerialLine line(loop, folder.drive + folder.directory);
     zonbel::ProgramWide programWide;
     const zonbel::OptInSettings optIns = zonbel::ResolveOptIns(options, folder);
     // The run's event feed: what happens goes out through it for as long as the program runs.

@@ -56,7 +56,7 @@ comm -12 <(dpkg-deb -c "$daemon_deb" | awk '$1 !~ /^d/ {print $6}' | sort) \
          <(dpkg-deb -c "$desktop_deb" | awk '$1 !~ /^d/ {print $6}' | sort) | grep . &&
   fail "the packages share the files above"
 ! dpkg-deb -f "$desktop_deb" Depends | grep -qw zonbeld || fail "zonbel depends on zonbeld"
-dpkg-deb -f "$daemon_deb" Depends | grep -q libqt6serialport6 || fail "Depends lacks the shared libraries"
+dpkg-deb -f "$daemon_deb" Depends | grep -q libmosquitto1 || fail "Depends lacks the shared libraries"
 dpkg-deb -f "$desktop_deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks the shared libraries"
 # What installing zonbeld pulls in, all the way down: nothing of a desktop.
 graphics='^(libqt6(gui|widgets|dbus|opengl)|libx11|libxcb|libgl1|libglx|libopengl|libegl|libgles|libwayland|libfontconfig|libfreetype|libdbus)'

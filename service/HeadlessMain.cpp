@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "cli/OptInOptions.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "service/HeadlessApplication.h"
 #include "service/HeadlessRun.h"
 #include "service/JournalOutput.h"
@@ -65,7 +65,7 @@ int RunHeadless(EventLoop& loop, const ProgramOptions& options) {
         [&] {
           if (run) run->reload();
         });
-    QtSerialLine line(loop, folder.drive + folder.directory);
+    TermiosSerialLine line(loop, folder.drive + folder.directory);
     run = std::make_unique<HeadlessRun>(
         HeadlessRunServices{loop, application, line,
                             [&line](int comNumber) { return line.deviceInConcern(comNumber); },

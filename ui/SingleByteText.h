@@ -9,7 +9,16 @@
 
 class QLineEdit;
 
-#include "components/CodePage1252.h"  // FromSingleByte, ToSingleByte: the texts both ways
+#include "components/CodePage1252.h"
+
+namespace zonbel {
+
+// Bytes of the code page as the characters they stand for.
+QString FromSingleByte(const std::string& bytes);
+// Characters as bytes of the code page; none when a character of `text` has no byte there.
+std::optional<std::string> ToSingleByte(const QString& text);
+
+}  // namespace zonbel
 
 namespace zonbel::ui {
 

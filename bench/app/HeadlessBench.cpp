@@ -22,7 +22,7 @@
 #include "bench/ui/BenchApplication.h"
 #include "calllog/LogLine.h"
 #include "comm/MemoryWire.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "components/TextHelpers.h"
 #include "service/HeadlessApplication.h"
@@ -82,7 +82,7 @@ int Headless(int argc, char** argv, long long spawnNs, const char* folder, int i
   zonbel::HeadlessApplication application(loop, std::string(folder) + "/zonbel",
                                           [](std::string_view l) { std::fprintf(stderr, "%.*s\n", int(l.size()), l.data()); });
   loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
-  zonbel::QtSerialLine line(loop, folder);
+  zonbel::TermiosSerialLine line(loop, folder);
   zonbel::ProgramWide programWide;
   zonbel::Program program({loop, application, line, programWide, Folder(folder)});
   zonbel::HeadlessWatch watch(loop, program.Form1, [](std::string_view) {});
@@ -99,7 +99,7 @@ int Desktop(int argc, char** argv, long long spawnNs, const char* folder, int id
   zonbel::QtEventLoop loop;
   zonbel::bench::BenchApplication application(loop);
   loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
-  zonbel::QtSerialLine line(loop, folder);
+  zonbel::TermiosSerialLine line(loop, folder);
   zonbel::ProgramWide programWide;
   zonbel::Program program({loop, application, line, programWide, Folder(folder)});
   zonbel::ui::Windows windows(program, loop, application);

@@ -4,11 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "components/OneShotTimer.h"
+#include "components/PosixEventLoop.h"
+#include "components/QtEventLoop.h"
 
 namespace zonbel::bench {
 
@@ -41,7 +42,14 @@ std::string FarEnd::readAvailable() const {
   return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
 }
 
-BenchLine::BenchLine() {
+const char* NameOf(LoopKind kind) { return kind == LoopKind::Qt ? "Qt's loop" : "epoll loop"; }
+
+std::unique_ptr<EventLoop> MakeLoop(LoopKind kind) {
+  if (kind == LoopKind::Qt) return std::make_unique<QtEventLoop>();
+  return std::make_unique<PosixEventLoop>();
+}
+
+BenchLine::BenchLine(LoopKind kind) : ownLoop(MakeLoop(kind)), loop(*ownLoop) {
   port.setComNumber(kPort);
   loop.setExceptionDisplay([](const std::exception& e) {
     throw std::runtime_error(std::string("unexpected failure: ") + e.what());
@@ -57,7 +65,7 @@ void BenchLine::arm(int rings) {
   far.readAvailable();
 }
 
-void RunFor(QtEventLoop& loop, Millis span) {
+void RunFor(EventLoop& loop, Millis span) {
   bool over = false;
   OneShotTimer end(loop, "benchmark span");
   end.start(span, [&] { over = true; });

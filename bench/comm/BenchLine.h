@@ -1,15 +1,17 @@
 #pragma once
-// What both benchmarks watch: the real serial line and the modem on Qt's loop, on a
-// pseudo-terminal linked as COM2 in a folder of their own, armed for rings the way watch mode
-// arms them. The benchmark plays the far end through the pty's master.
+// What both benchmarks watch: the real serial line and the modem on either program's loop (the
+// desktop program's on Qt, the windowless one's on epoll), on a pseudo-terminal linked as COM2
+// in a folder of their own, armed for rings the way watch mode arms them. The benchmark plays
+// the far end through the pty's master.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "comm/ApdComPort.h"
 #include "comm/ApdModem.h"
-#include "comm/QtSerialLine.h"
-#include "components/QtEventLoop.h"
+#include "comm/TermiosSerialLine.h"
+#include "components/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 namespace zonbel::bench {
@@ -34,21 +36,27 @@ class FarEnd {
   int slaveKeeper_ = -1;
 };
 
+// Which program's loop: Qt's needs a QCoreApplication made by main().
+enum class LoopKind { Qt, Posix };
+const char* NameOf(LoopKind kind);
+std::unique_ptr<EventLoop> MakeLoop(LoopKind kind);
+
 struct BenchLine {
   static constexpr int kPort = 2;
-  BenchLine();
+  explicit BenchLine(LoopKind kind = LoopKind::Qt);
   // Arms for `rings` rings; the far end answers "AT" with an echo and "OK".
   void arm(int rings);
 
-  QtEventLoop loop;
+  std::unique_ptr<EventLoop> ownLoop;
+  EventLoop& loop;
   BenchFolder folder;
   FarEnd far{folder.path(), kPort};
-  QtSerialLine line{loop, folder.path().string()};
+  TermiosSerialLine line{loop, folder.path().string()};
   ApdComPort port{line};
   ApdModem modem{loop, port};
 };
 
 // Runs the loop for `span` of real time.
-void RunFor(QtEventLoop& loop, Millis span);
+void RunFor(EventLoop& loop, Millis span);
 
 }  // namespace zonbel::bench

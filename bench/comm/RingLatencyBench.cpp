@@ -1,6 +1,7 @@
 // Latency from a RING written at the far end of a pseudo-terminal to the OnModemRing handler,
-// over N rings (default 1000): minimum, median, 99th percentile and maximum. A second thread
-// plays the far end, so each ring finds the program asleep in its loop as in watch mode.
+// over N rings (default 1000), on each program's loop (Qt's, then epoll's): minimum, median,
+// 99th percentile and maximum. A second thread plays the far end, so each ring finds the
+// program asleep in its loop as in watch mode.
 //   comm_ring_latency_bench [RINGS]
 #include <QCoreApplication>
 #include <algorithm>
@@ -52,26 +53,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [RINGS]\n", argv[0]);
     return 2;
   }
-  zonbel::bench::BenchLine bench;
-  // More rings than will come, so the modem layer never answers in the middle.
-  bench.arm(count + 1);
-  Rings rings(count);
-  bench.modem.OnModemRing = [&] {
-    int i = rings.handled.load(std::memory_order_relaxed);
-    auto latency = Clock::now() - rings.sentAt[static_cast<std::size_t>(i)];
-    rings.latencyMicros.push_back(std::chrono::duration<double, std::micro>(latency).count());
-    rings.handled.store(i + 1, std::memory_order_release);
-    rings.handled.notify_one();
-  };
-  std::thread farEnd(PlayFarEnd, std::cref(bench.far), std::ref(rings));
-  bench.loop.runUntil([&] { return rings.handled.load() == count; });
-  farEnd.join();
-  std::vector<double> sorted = rings.latencyMicros;
-  std::sort(sorted.begin(), sorted.end());
-  std::printf("RING at the pty's far end -> OnModemRing handler, %d rings\n", count);
-  std::printf("  min    %8.1f us\n", sorted.front());
-  std::printf("  median %8.1f us\n", Percentile(sorted, 0.5));
-  std::printf("  p99    %8.1f us\n", Percentile(sorted, 0.99));
-  std::printf("  max    %8.1f us\n", sorted.back());
+  for (auto kind : {zonbel::bench::LoopKind::Qt, zonbel::bench::LoopKind::Posix}) {
+    zonbel::bench::BenchLine bench(kind);
+    // More rings than will come, so the modem layer never answers in the middle.
+    bench.arm(count + 1);
+    Rings rings(count);
+    bench.modem.OnModemRing = [&] {
+      int i = rings.handled.load(std::memory_order_relaxed);
+      auto latency = Clock::now() - rings.sentAt[static_cast<std::size_t>(i)];
+      rings.latencyMicros.push_back(std::chrono::duration<double, std::micro>(latency).count());
+      rings.handled.store(i + 1, std::memory_order_release);
+      rings.handled.notify_one();
+    };
+    std::thread farEnd(PlayFarEnd, std::cref(bench.far), std::ref(rings));
+    bench.loop.runUntil([&] { return rings.handled.load() == count; });
+    farEnd.join();
+    std::vector<double> sorted = rings.latencyMicros;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("RING at the pty's far end -> OnModemRing handler, %d rings, %s\n", count,
+                zonbel::bench::NameOf(kind));
+    std::printf("  min    %8.1f us\n", sorted.front());
+    std::printf("  median %8.1f us\n", Percentile(sorted, 0.5));
+    std::printf("  p99    %8.1f us\n", Percentile(sorted, 0.99));
+    std::printf("  max    %8.1f us\n", sorted.back());
+  }
   return 0;
 }

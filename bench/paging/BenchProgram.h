@@ -7,7 +7,7 @@
 
 #include "app/Program.h"
 #include "bench/paging/PtyModem.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/RecordingApplication.h"
@@ -42,7 +42,7 @@ struct BenchProgram {
   std::filesystem::path folder = tempDir.path();
   PtyModem modem;
   test::RecordingApplication app;
-  QtSerialLine line;
+  TermiosSerialLine line;
   ProgramWide programWide;
   Program program;
 };

@@ -30,7 +30,7 @@
 #include "bench/paging/ExactReference.h"
 #include "bench/paging/StampingModem.h"
 #include "bench/ui/BenchApplication.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/TempDir.h"
 #include "ui/Windows.h"
@@ -212,7 +212,7 @@ bool runProgram(int argc, char** argv, const Options& options, Delays& delays) {
   loop.setExceptionDisplay([&](const std::exception& e) { application.ShowException(e); });
   StampingModem modem(application.folder() / "COM2");
   if (!modem.ok()) return false;
-  zonbel::QtSerialLine line(loop, application.folder().string());
+  zonbel::TermiosSerialLine line(loop, application.folder().string());
   zonbel::ProgramWide programWide;
   zonbel::Program program({loop, application, line, programWide});
   zonbel::ui::Windows windows(program, loop, application);

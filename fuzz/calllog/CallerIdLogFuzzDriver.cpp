@@ -20,9 +20,13 @@ constexpr std::size_t kLongestLine = 27 + kLongestLogMessage;
 std::string checkLine(std::string_view line) {
   if (line.size() > kLongestLine) return "a log line longer than the log holds";
   if (line.substr(27, 7) != "Caller ") return "a caller line without its \"Caller \"";
-  for (char c : line)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
-      return "a byte from the telephone line that is no printable character";
+  // Code page 1252's letters (A0-FF) stay as the caller's name brought them; its control
+  // characters never reach the log.
+  for (char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte < 0xa0))
+      return "a control character from the telephone line";
+  }
   return {};
 }
 

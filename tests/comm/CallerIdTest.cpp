@@ -99,6 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   "2\r\nNAME=") +
                       std::string(40, 'x') + "\x1b[2J\r\n" + kRing},
                      {"caller 22?2 " + std::string(24, 'x') + " Armed", "ring Armed"}},
+        // A lone CR is no line end: a name cannot carry a ring or a second caller in it.
+        CallerIdCase{"ALoneCrInsideALineIsData",
+                     {"\r\nNAME = X\rRING\rNMBR = 6665551212\r\n" + kRing},
+                     {"caller X?RING?NMBR = 6665551212 Armed", "ring Armed"}},
+        CallerIdCase{
+            "LinesEndingInLfAlone", {"\nNMBR=2220002222\nNAME=Modem B\n" + kRing}, kCallerThenRing},
+        // Code page 1252 letters stay as sent; its control characters (80-9F, 7F) do not.
+        CallerIdCase{"ANameKeepsItsCodePageLetters",
+                     {"\r\nNAME=M\xDCLLER \xE9\x85\x7F\x9F\xA0\xFF\r\n" + kRing},
+                     {"caller M\xDCLLER \xE9???\xA0\xFF Armed", "ring Armed"}},
         CallerIdCase{
             "DateAndTimeOnlyNameNoOne", {"\r\nDATE=1222\r\nTIME=0003\r\n" + kRing}, {"ring Armed"}},
         CallerIdCase{"OtherKeysOnlyNameNoOne",

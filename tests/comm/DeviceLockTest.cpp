@@ -1,4 +1,5 @@
 // Lock files of serial devices: their names, their owners, and which of them hold a device.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "comm/DeviceLock.h"
+#include "comm/OwnDeviceLock.h"
 #include "tests/comm/OtherProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -183,6 +186,82 @@ TEST_F(LockFolder, EveryFolderIsLookedIn) {
   std::ofstream(second.path() / "LCK..ttyACM0") << other.pid() << "\n";
   EXPECT_TRUE(
       DeviceHeldElsewhere("/dev/ttyACM0", {std::time(nullptr)}, {folder.path(), second.path()}));
+}
+
+// The line's own lock: written whole in ten columns, taken only where nothing stands under
+// its name, and removed when let go only while it is still the file that was made.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST_F(LockFolder, TheOwnLockIsTenColumnsAndGoesWhenLetGo) {
+  {
+    OwnDeviceLock lock;
+    ASSERT_EQ(lock.take("/dev/ttyACM0", folder.path()), OwnDeviceLock::Outcome::Taken);
+    EXPECT_EQ(lock.file(), lockFile());
+    std::ifstream in(lockFile());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, LockText(::getpid()));
+    EXPECT_EQ(LockText(1234), "      1234\n");
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"LCK..ttyACM0"})
+        << "no file left over";
+    EXPECT_TRUE(held()) << "this process runs";
+    struct stat info {};
+    ASSERT_EQ(::stat(lockFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644U);
+  }
+  EXPECT_FALSE(fs::exists(lockFile()));
+}
+
+TEST_F(LockFolder, TheOwnLockIsNotTakenOverWhatStandsUnderItsName) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> place;
+  } cases[] = {
+      {"another program's lock", [](const fs::path& at) { std::ofstream(at) << "      4321\n"; }},
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+      {"a link", [](const fs::path& at) { fs::create_symlink("/etc/passwd", at); }},
+      {"a dangling link", [](const fs::path& at) { fs::create_symlink("/nowhere/at/all", at); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.place(lockFile());
+    // A FIFO's reader sees whatever would be written into it.
+    const int reader = fs::is_fifo(fs::symlink_status(lockFile()))
+                           ? ::open(lockFile().c_str(), O_RDONLY | O_NONBLOCK)
+                           : -1;
+    {
+      OwnDeviceLock lock;
+      EXPECT_EQ(lock.take("/dev/ttyACM0", folder.path()), OwnDeviceLock::Outcome::Held);
+      EXPECT_FALSE(lock.held());
+    }
+    EXPECT_TRUE(fs::exists(fs::symlink_status(lockFile()))) << "what stood there stays";
+    if (reader >= 0) {
+      char byte;
+      EXPECT_LE(::read(reader, &byte, 1), 0);
+      ::close(reader);
+    }
+    EXPECT_EQ(Names(folder.path()).size(), 1U) << "no file left over";
+    fs::remove(lockFile());
+  }
+}
+
+TEST_F(LockFolder, AFolderWithoutRoomLeavesTheDeviceUnlocked) {
+  OwnDeviceLock lock;
+  EXPECT_EQ(lock.take("/dev/ttyACM0", folder.path() / "missing"), OwnDeviceLock::Outcome::Unlocked);
+  EXPECT_FALSE(lock.held());
+}
+
+// Another program that took the lock over meanwhile (it found this one stale) keeps its own.
+TEST_F(LockFolder, LettingGoLeavesALockThatIsNoLongerTheOneMade) {
+  OwnDeviceLock lock;
+  ASSERT_EQ(lock.take("/dev/ttyACM0", folder.path()), OwnDeviceLock::Outcome::Taken);
+  fs::remove(lockFile());
+  writeLock("      4321\n");
+  lock.release();
+  EXPECT_TRUE(fs::exists(lockFile()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Which device a port number opens, and the texts for a device that would not open.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -39,25 +41,25 @@ TEST(DevicePath, ALinkIsFollowedToTheDeviceItselfAndADanglingOneKeptAsItIs) {
 }
 
 struct FailureCase {
-  QSerialPort::SerialPortError error;
+  int error;
   const char* text;
 };
 
-TEST(OpenFailure, QtErrorsBecomeThePortsTexts) {
+TEST(OpenFailure, SystemErrorsBecomeThePortsTexts) {
   const FailureCase cases[] = {
-      {QSerialPort::DeviceNotFoundError, "ie_BadId - Specified comport doesn't exist"},
-      {QSerialPort::PermissionError, "ie_Open - device already open"},
-      {QSerialPort::OpenError, "ie_Open - device already open"},
-      {QSerialPort::UnsupportedOperationError, "Qt's own text"},
-      {QSerialPort::UnknownError, "Qt's own text"},
+      {ENOENT, "ie_BadId - Specified comport doesn't exist"},
+      {ENXIO, "ie_BadId - Specified comport doesn't exist"},
+      {ENODEV, "ie_BadId - Specified comport doesn't exist"},
+      {EACCES, "ie_Open - device already open"},
+      {EBUSY, "ie_Open - device already open"},
+      {EIO, std::strerror(EIO)},
+      {ENOTTY, std::strerror(ENOTTY)},
   };
-  for (const FailureCase& c : cases)
-    EXPECT_EQ(OpenFailureText(c.error, "Qt's own text"), c.text) << c.error;
+  for (const FailureCase& c : cases) EXPECT_EQ(OpenFailureText(c.error), c.text) << c.error;
 }
 
 TEST(OpenFailure, ADeviceTheUserMayNotUseKeepsTheSystemsText) {
-  EXPECT_EQ(OpenFailureText(QSerialPort::PermissionError, "Permission denied", false),
-            "Permission denied");
+  EXPECT_EQ(OpenFailureText(EACCES, false), std::strerror(EACCES));
 }
 
 }  // namespace

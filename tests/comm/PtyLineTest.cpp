@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "comm/DeviceLock.h"
+#include "comm/OwnDeviceLock.h"
 #include "tests/comm/ModemRig.h"
 #include "tests/comm/OtherProcess.h"
 #include "tests/comm/PtyRig.h"
@@ -93,9 +94,21 @@ TEST_F(PtyLine, ClosingDuringADialGetsTheCancelOutBeforeThePortCloses) {
   EXPECT_EQ(pty.received, "ATDT5551212\r\r");
 }
 
+// More than the pty takes at once: the rest waits in the line and goes out, in order, as the
+// far end reads.
+TEST_F(PtyLine, AWriteLargerThanTheDeviceTakesGoesOutWholeAndInOrder) {
+  rig.port.setOpen(true);
+  std::string large;
+  for (int i = 0; large.size() < 200000; ++i) large += std::to_string(i) + ",";
+  rig.line.write(large);
+  rig.line.write("end");
+  ASSERT_TRUE(rig.waitFor([&] { return pty.received.size() >= large.size() + 3; }));
+  EXPECT_TRUE(pty.received == large + "end");
+}
+
 TEST_F(PtyLine, ASecondOpeningInThisProgramIsRefused) {
   rig.port.setOpen(true);
-  QtSerialLine second(rig.loop, rig.folder.path().string());
+  TermiosSerialLine second(rig.loop, rig.folder.path().string());
   ApdComPort secondPort(second);
   secondPort.setComNumber(PtyRig::kPort);
   EXPECT_EQ(OpenFailureOf(secondPort), "ie_Open - device already open");
@@ -145,6 +158,9 @@ TEST_F(PtyLine, TheLockFileNamesTheDeviceTheLinkLeadsTo) {
   rig.port.setOpen(true);
   EXPECT_TRUE(lock.exists()) << lock.file;
   EXPECT_EQ(LockOwner(lock.text()), ::getpid());
+  // Ten columns and a line end, as minicom and lockdev write theirs.
+  EXPECT_EQ(lock.text(), LockText(::getpid()));
+  EXPECT_EQ(lock.text().size(), 11U);
   EXPECT_FALSE(linkLock.exists());
   rig.port.setOpen(false);
   EXPECT_FALSE(lock.exists());
@@ -200,7 +216,7 @@ TEST_F(PtyLine, TwoLinksToOneDeviceShareOneLock) {
   rig.port.setOpen(true);
   TempDir otherFolder;
   pty.linkAs(otherFolder.path(), 3);
-  QtSerialLine second(rig.loop, otherFolder.path().string());
+  TermiosSerialLine second(rig.loop, otherFolder.path().string());
   ApdComPort secondPort(second);
   secondPort.setComNumber(3);
   EXPECT_EQ(OpenFailureOf(secondPort), "ie_Open - device already open");
@@ -296,12 +312,27 @@ TEST(PtyLineTrust, WhatAnotherUserControlsIsNotOpened) {
   }
 }
 
+// Where the program routes the line's refusals, the reason goes there and not to standard
+// error.
+TEST(PtyLineTrust, ARefusalGoesToTheHookWhereOneIsSet) {
+  LinkedPty fresh;
+  ::chmod(fresh.rig.folder.path().c_str(), 0770);
+  std::vector<std::string> refusals;
+  fresh.rig.line.onRefused = [&](const std::string& reason) { refusals.push_back(reason); };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(fresh.rig.openFailure(), "ie_BadId - Specified comport doesn't exist");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(refusals.size(), 1U);
+  EXPECT_EQ(refusals[0].rfind("COM5 refused: ", 0), 0U) << refusals[0];
+}
+
 TEST_F(PtyLine, AVanishedFarEndIsShownOnceAndLeavesTheProcessIdle) {
   arm();
   pty.closeFarEnd();
   ASSERT_TRUE(rig.waitFor([&] { return !rig.shown.empty(); }));
   EXPECT_EQ(rig.modem.State(), ModemState::Stopped);
   EXPECT_FALSE(rig.port.Open());
+  EXPECT_FALSE(std::filesystem::exists(LockFolders().at(0) / LockFileName(pty.slavePath())));
   ProcessUsage before = UsageNow();
   RunFor(rig.loop, 2s);
   ProcessUsage after = UsageNow();

@@ -7,7 +7,7 @@
 
 #include "comm/ApdComPort.h"
 #include "comm/ApdModem.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/comm/ModemRig.h"
 #include "tests/support/QtWait.h"
@@ -28,7 +28,7 @@ struct PtyRig {
 
   QtEventLoop loop;
   TempDir folder{"zonbel-comm"};
-  QtSerialLine line{loop, folder.path().string()};
+  TermiosSerialLine line{loop, folder.path().string()};
   ApdComPort port{line};
   ApdModem modem{loop, port};
   std::vector<std::string> events;

@@ -21,12 +21,12 @@ TestPty::TestPty(EventLoop& loop) : loop_(loop) {
   cfmakeraw(&raw);
   // TCSANOW: flushing here would lose nothing yet, but the tests rely on what was sent.
   tcsetattr(master_, TCSANOW, &raw);
-  notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readable(); });
+  watch_ = loop_.watchDescriptor(
+      master_, EventLoop::Readiness::Readable, [this] { readable(); }, "test pty far end");
 }
 
 TestPty::~TestPty() {
-  notifier_.reset();
+  if (master_ >= 0) loop_.removeWatch(watch_);
   if (master_ >= 0) ::close(master_);
   if (slaveKeeper_ >= 0) ::close(slaveKeeper_);
 }
@@ -46,7 +46,7 @@ bool TestPty::waitUntilQueued() const {
 }
 
 void TestPty::closeFarEnd() {
-  notifier_.reset();
+  loop_.removeWatch(watch_);
   ::close(master_);
   master_ = -1;
 }
@@ -56,11 +56,8 @@ void TestPty::readable() {
   ssize_t got = ::read(master_, buffer, sizeof buffer);
   if (got <= 0) return;
   std::string bytes(buffer, static_cast<std::size_t>(got));
-  // Through the dispatch point, so that a test waiting for these bytes sees them arrive.
-  loop_.dispatch([&] {
-    received += bytes;
-    if (onReceived) onReceived(bytes);
-  });
+  received += bytes;
+  if (onReceived) onReceived(bytes);
 }
 
 }  // namespace zonbel::test

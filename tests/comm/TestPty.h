@@ -2,10 +2,8 @@
 // A pseudo-terminal whose far end (the master) the test plays, for the real serial line.
 // The test keeps the slave open itself too, so that the master never sees a hang-up while
 // the program has the port closed; closing the master is the modem going away.
-#include <QSocketNotifier>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,7 +39,7 @@ class TestPty {
   int master_ = -1;
   int slaveKeeper_ = -1;
   std::string slavePath_;
-  std::unique_ptr<QSocketNotifier> notifier_;
+  EventLoop::WatchId watch_ = 0;
 };
 
 }  // namespace zonbel::test

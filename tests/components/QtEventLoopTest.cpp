@@ -1,12 +1,11 @@
-// The event loop on Qt, in real time: timers run in the order they are due and never before
-// their due time, a stopped timer stays silent even when it was due at the same moment, timers
-// go on inside a nested wait that a timer's own handler runs, and a timer started by a handler
-// counts from its event's moment, or from the end of a nested wait or of its output. Inside
-// a nested wait of either kind (the loop's own, or one that Qt runs for a message box or a
-// modal window) each handler counts from its own moment, never from the moment of the handler
-// that opened the wait.
+// The event loop on Qt, in real time: the rules every loop keeps (EventLoopContract.h), and
+// what only Qt's loop has. Serial data and input dispatched straight from Qt's own events have
+// no moment of their own, and inside a nested wait that Qt runs itself (a message box's or a
+// modal window's exec()) each handler counts from its own moment, never from the moment of the
+// handler that opened the wait.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <functional>
@@ -15,99 +14,34 @@
 #include <vector>
 
 #include "components/QtEventLoop.h"
+#include "tests/components/EventLoopContract.h"
 #include "tests/support/CaseName.h"
+
+namespace zonbel::test {
+
+struct QtKind {
+  using Loop = QtEventLoop;
+  static constexpr bool kVirtual = false;
+  static bool waitFor(Loop& loop, const std::function<bool()>& done, Millis limit) {
+    return test::WaitOnRealLoop(loop, done, limit);
+  }
+  static void standStill(Loop& loop, Millis span) { test::Spin(loop, span); }
+  // The loop's quit() ends Qt's application loop too, and every loop Qt runs after it would end
+  // at once: the application loop runs once, briefly, which clears that.
+  static void afterQuit() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, EventLoopContract, QtKind);
+
+}  // namespace zonbel::test
 
 namespace zonbel {
 namespace {
 
-struct Firing {
-  int timer;
-  Millis at;
-};
-
-TEST(QtEventLoop, TimersRunInTheOrderTheyAreDueAndNeverEarly) {
-  QtEventLoop loop;
-  std::vector<Firing> fired;
-  const Millis started = loop.now();
-  const Millis lengths[] = {Millis(30), Millis(10), Millis(20), Millis(10)};
-  for (int i = 0; i < 4; ++i)
-    loop.startTimer(lengths[i], false, [&, i] { fired.push_back({i, loop.now()}); });
-  int ticks = 0;
-  std::vector<Millis> tickTimes;
-  EventLoop::TimerId ticker = loop.startTimer(Millis(7), true, [&] {
-    tickTimes.push_back(loop.now());
-    ++ticks;
-  });
-  ASSERT_TRUE(loop.runUntil([&] { return fired.size() == 4; }));
-  loop.stopTimer(ticker);
-  const int order[] = {1, 3, 2, 0};
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(fired[i].timer, order[i]);
-    EXPECT_GE(fired[i].at - started, lengths[fired[i].timer]) << "timer " << fired[i].timer;
-  }
-  for (std::size_t i = 0; i < tickTimes.size(); ++i)
-    EXPECT_GE(tickTimes[i] - started, Millis(7) * static_cast<int>(i + 1)) << "tick " << i;
-  EXPECT_GE(ticks, 4);
-}
-
-TEST(QtEventLoop, AStoppedTimerStaysSilentThoughItWasDueTogether) {
-  QtEventLoop loop;
-  bool secondRan = false, thirdRan = false;
-  EventLoop::TimerId second = 0;
-  loop.startTimer(Millis(5), false, [&] { loop.stopTimer(second); });
-  second = loop.startTimer(Millis(5), false, [&] { secondRan = true; });
-  loop.startTimer(Millis(25), false, [&] { thirdRan = true; });
-  ASSERT_TRUE(loop.runUntil([&] { return thirdRan; }));
-  EXPECT_FALSE(secondRan);
-}
-
-TEST(QtEventLoop, TimersGoOnInsideANestedWaitOfATimersHandler) {
-  QtEventLoop loop;
-  int ticks = 0;
-  bool waited = false;
-  EventLoop::TimerId ticker = loop.startTimer(Millis(3), true, [&] { ++ticks; });
-  loop.startTimer(Millis(2), false, [&] { waited = loop.runUntil([&] { return ticks >= 3; }); });
-  ASSERT_TRUE(loop.runUntil([&] { return waited; }));
-  loop.stopTimer(ticker);
-  EXPECT_GE(ticks, 3);
-}
-
-void spin(QtEventLoop& loop, Millis span) {
-  const Millis until = loop.now() + span;
-  while (loop.now() < until) {
-  }
-}
-
-// A handler due at 10 ms works for 20 ms, then starts 30 ms (and posts a call that starts
-// 31 ms): both count from 10 ms and so come before a timer due at 45 ms.
-TEST(QtEventLoop, ATimerStartedByAHandlerCountsFromItsEventsMoment) {
-  QtEventLoop loop;
-  std::vector<std::string> order;
-  loop.startTimer(Millis(10), false, [&] {
-    spin(loop, Millis(20));
-    loop.startTimer(Millis(30), false, [&] { order.push_back("started by the handler"); });
-    loop.post([&] {
-      loop.startTimer(Millis(31), false, [&] { order.push_back("started by its posted call"); });
-    });
-  });
-  loop.startTimer(Millis(45), false, [&] { order.push_back("due at 45 ms"); });
-  ASSERT_TRUE(loop.runUntil([&] { return order.size() == 3; }));
-  EXPECT_EQ(order, (std::vector<std::string>{"started by the handler", "started by its posted call",
-                                             "due at 45 ms"}));
-}
-
-TEST(QtEventLoop, AfterOutputHasLeftAHandlersTimersCountFromThen) {
-  QtEventLoop loop;
-  Millis sent{}, fired{};
-  loop.startTimer(Millis(5), false, [&] {
-    spin(loop, Millis(10));
-    loop.outputLeft();
-    sent = loop.now();
-    loop.startTimer(Millis(10), false, [&] { fired = loop.now(); });
-  });
-  ASSERT_TRUE(loop.runUntil([&] { return fired != Millis{}; }));
-  EXPECT_GE(fired - sent, Millis(10));
-}
+using test::Spin;
 
 // Serial data and input are dispatched without a moment of their own; inside a wait, one
 // such handler's output must not become the moment the next one's timers count from.
@@ -116,7 +50,7 @@ TEST(QtEventLoop, InsideAWaitOutputLeavesTheNextHandlerWithoutAMomentCountingFro
   Millis started{}, fired{};
   QTimer::singleShot(0, [&] {
     loop.dispatch([&] { loop.outputLeft(); });
-    spin(loop, Millis(10));
+    Spin(loop, Millis(10));
     loop.dispatch([&] {
       started = loop.now();
       loop.startTimer(Millis(10), false, [&] { fired = loop.now(); });
@@ -126,23 +60,9 @@ TEST(QtEventLoop, InsideAWaitOutputLeavesTheNextHandlerWithoutAMomentCountingFro
   EXPECT_GE(fired - started, Millis(10));
 }
 
-TEST(QtEventLoop, AfterANestedWaitAHandlersTimersCountFromTheEndOfTheWait) {
-  QtEventLoop loop;
-  bool waitOver = false;
-  Millis waited{}, fired{};
-  loop.startTimer(Millis(20), false, [&] { waitOver = true; });
-  loop.startTimer(Millis(1), false, [&] {
-    loop.runUntil([&] { return waitOver; });
-    waited = loop.now();
-    loop.startTimer(Millis(10), false, [&] { fired = loop.now(); });
-  });
-  ASSERT_TRUE(loop.runUntil([&] { return fired != Millis{}; }));
-  EXPECT_GE(fired - waited, Millis(10));
-}
-
-// The nested waits a handler can open: the loop's own (the wait for the modem's reply),
-// which an event of the program ends, and one that Qt runs itself (a message box's or a modal
-// window's exec()), which an event the program never sees ends (the user's click).
+// The nested wait that Qt runs itself (a message box's or a modal window's exec()), which an
+// event the program never sees ends (the user's click). The loop's own wait is in the rules
+// every loop keeps.
 struct WaitKind {
   const char* name;
   void (*wait)(QtEventLoop& loop, const bool& over);
@@ -152,10 +72,6 @@ struct WaitKind {
 std::ostream& operator<<(std::ostream& out, const WaitKind& kind) { return out << kind.name; }
 
 const WaitKind kWaitKinds[] = {
-    {"own wait", [](QtEventLoop& loop, const bool& over) { loop.runUntil([&] { return over; }); },
-     [](QtEventLoop& loop, QObject&, Millis span, bool& over) {
-       loop.startTimer(span, false, [&over] { over = true; });
-     }},
     {"Qt exec",
      [](QtEventLoop&, const bool& over) {
        QEventLoop nested;
@@ -214,7 +130,7 @@ TEST_P(NestedWait, ATimersHandlerInsideItCountsFromItsDueTime) {
   std::vector<std::string> order;
   loop.startTimer(Millis(1), false, [&] { GetParam().wait(loop, over); });
   loop.startTimer(Millis(10), false, [&] {
-    spin(loop, Millis(20));
+    Spin(loop, Millis(20));
     loop.startTimer(Millis(30), false, [&] { order.push_back("started by the handler"); });
   });
   loop.startTimer(Millis(45), false, [&] {

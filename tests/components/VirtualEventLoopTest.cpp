@@ -1,6 +1,7 @@
-// The moments timers count from, on the loop in virtual time, inside the nested waits a
+// The loop in virtual time: the rules every loop keeps (EventLoopContract.h) where they make
+// sense in virtual time, and the moments timers count from, exactly, inside the nested waits a
 // handler opens: the wait for the modem's reply (ended by an event of the program) and a box
-// or modal window kept open for a span. The same rules as the loop on Qt keeps.
+// or modal window kept open for a span.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +11,24 @@
 #include <vector>
 
 #include "components/VirtualEventLoop.h"
+#include "tests/components/EventLoopContract.h"
 #include "tests/support/CaseName.h"
+
+namespace zonbel::test {
+
+struct VirtualKind {
+  using Loop = VirtualEventLoop;
+  static constexpr bool kVirtual = true;
+  static bool waitFor(Loop& loop, const std::function<bool()>& done, Millis limit) {
+    return loop.runUntil(done, limit);
+  }
+  static void standStill(Loop& loop, Millis span) { loop.stall(span); }
+  static void afterQuit() {}
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Virtual, EventLoopContract, VirtualKind);
+
+}  // namespace zonbel::test
 
 namespace zonbel {
 namespace {
@@ -77,23 +95,6 @@ TEST_P(VirtualNestedWait, TheHandlerThatWaitedCountsFromTheEndOfTheWait) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, VirtualNestedWait, ::testing::ValuesIn(kWaitKinds),
                          test::PrintedName());
-
-// Stood still past their due times, a one-shot timer runs at once when the loop goes on, and
-// a repeating one ticks once, then keeps its period from then: no tick is due before it was
-// started, and missed ticks are not delivered all at once.
-TEST(VirtualLoopStall, OverdueTimersRunOnceWhenTheLoopGoesOn) {
-  VirtualEventLoop loop;
-  std::vector<long> ticks, once;
-  loop.startTimer(Millis(1000), true,
-                  [&] { ticks.push_back(static_cast<long>(loop.now().count())); });
-  loop.startTimer(Millis(1500), false,
-                  [&] { once.push_back(static_cast<long>(loop.now().count())); });
-  loop.runFor(Millis(1200));
-  loop.stall(Millis(3500));  // now 4700
-  loop.runFor(Millis(1500));
-  EXPECT_EQ(ticks, (std::vector<long>{1000, 4700, 5700}));
-  EXPECT_EQ(once, (std::vector<long>{4700}));
-}
 
 // A watched pipe is looked at before each event without moving the clock, and waited for in
 // real time only where asked; a removed watch stays silent.

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/Program.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/IaxModemPair.h"
 #include "tests/support/LogMessages.h"
@@ -34,7 +34,7 @@ class CallerIdIax : public ::testing::Test {
   TempDir tempDir{"zonbel-iax"};
   std::filesystem::path folder = tempDir.path();
   RecordingApplication app{loop, ""};
-  std::unique_ptr<QtSerialLine> line;
+  std::unique_ptr<TermiosSerialLine> line;
   ProgramWide programWide;
   std::unique_ptr<Program> program;
 };
@@ -47,7 +47,7 @@ TEST_F(CallerIdIax, TheNumberModemBCallsFromReachesTheLogBeforeTheCountdown) {
   modems.linkA(folder, 2);
 
   app.setExeName((folder / "zonbel").string());
-  line = std::make_unique<QtSerialLine>(loop, folder.string());
+  line = std::make_unique<TermiosSerialLine>(loop, folder.string());
   OptInSettings optIns{"AT+VCID=1", ""};
   program = std::make_unique<Program>(
       MainWindowServices{loop, app, *line, programWide, std::nullopt, optIns});

@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "app/Program.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/ModemSimProcess.h"
 #include "tests/support/QtWait.h"
@@ -36,7 +36,7 @@ class EndToEnd : public ::testing::Test {
   std::filesystem::path folder = tempDir.path();
   RecordingApplication app{loop, ""};
   std::unique_ptr<ModemSimProcess> sim;
-  std::unique_ptr<QtSerialLine> line;
+  std::unique_ptr<TermiosSerialLine> line;
   ProgramWide programWide;
   std::unique_ptr<Program> program;
 };
@@ -44,7 +44,7 @@ class EndToEnd : public ::testing::Test {
 TEST_F(EndToEnd, RingDialBusyRedialTimeOutAndReArm) {
   ASSERT_TRUE(sim->started());
   app.setExeName((folder / "zonbel").string());
-  line = std::make_unique<QtSerialLine>(loop, folder.string());
+  line = std::make_unique<TermiosSerialLine>(loop, folder.string());
   program = std::make_unique<Program>(MainWindowServices{loop, app, *line, programWide});
   TForm1& form = program->Form1;
   form.RingsToTrigger.setText("1");

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/Program.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/support/IaxModemPair.h"
 #include "tests/support/QtWait.h"
@@ -35,7 +35,7 @@ class WithIaxModem : public ::testing::Test {
       GTEST_SKIP() << "iaxmodem cannot start here: " << modems->whyNotStarted();
     modems->linkA(folder, 2);
     app.setExeName((folder / "zonbel").string());
-    line = std::make_unique<QtSerialLine>(loop, folder.string());
+    line = std::make_unique<TermiosSerialLine>(loop, folder.string());
     program = std::make_unique<Program>(MainWindowServices{loop, app, *line, programWide});
     form().RingsToTrigger.setText("1");
     form().Minutes.setText("0");
@@ -92,7 +92,7 @@ class WithIaxModem : public ::testing::Test {
   std::filesystem::path folder = tempDir.path();
   RecordingApplication app{loop, ""};
   std::unique_ptr<IaxModemPair> modems;
-  std::unique_ptr<QtSerialLine> line;
+  std::unique_ptr<TermiosSerialLine> line;
   ProgramWide programWide;
   std::unique_ptr<Program> program;
 };

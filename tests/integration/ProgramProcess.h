@@ -1,10 +1,14 @@
 #pragma once
 // The built programs as child processes, for the tests that start them as a user or a service
 // manager would, and what such a test looks at from outside: the lock files, the signals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,9 +95,15 @@ inline int LocksHeldBy(qint64 pid) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/var/lock", error)) {
     if (entry.path().filename().string().rfind("LCK..", 0) != 0) continue;
-    std::ifstream file(entry.path());
-    qint64 holder = 0;
-    if (file >> holder && holder == pid) ++held;
+    // Anyone may put a FIFO there: opened without blocking, and only a regular file read.
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    char text[32] = {};
+    const bool read =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::read(fd, text, sizeof text - 1) > 0;
+    ::close(fd);
+    if (read && std::strtoll(text, nullptr, 10) == pid) ++held;
   }
   return held;
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/Program.h"
-#include "comm/QtSerialLine.h"
+#include "comm/TermiosSerialLine.h"
 #include "components/QtEventLoop.h"
 #include "tests/comm/TestPty.h"
 #include "tests/support/QtWait.h"
@@ -49,14 +49,14 @@ class Replug : public ::testing::Test {
   TempDir tempDir{"zonbel-replug"};
   std::filesystem::path folder = tempDir.path();
   RecordingApplication app{loop, ""};
-  std::unique_ptr<QtSerialLine> line;
+  std::unique_ptr<TermiosSerialLine> line;
   ProgramWide programWide;
   std::unique_ptr<Program> program;
 };
 
 TEST_F(Replug, AModemPulledAndPluggedInAgainIsArmedOnTheNewDevice) {
   auto first = plugIn();
-  line = std::make_unique<QtSerialLine>(loop, folder.string());
+  line = std::make_unique<TermiosSerialLine>(loop, folder.string());
   program = std::make_unique<Program>(MainWindowServices{loop, app, *line, programWide});
   TForm1& form = program->Form1;
   form.WhichCom.setText("2");

@@ -173,9 +173,9 @@ TEST_F(ServiceProcessTest, TheWindowlessProgramLinksNoDisplayLibrary) {
   ldd.start("ldd", {ZONBELD_PROGRAM});
   ASSERT_TRUE(ldd.waitForFinished(10000));
   const std::string libraries = ldd.readAllStandardOutput().toStdString();
-  EXPECT_NE(libraries.find("libQt6SerialPort"), std::string::npos) << libraries;
-  for (const char* display : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libX11", "libxcb",
-                              "libGL", "libEGL", "libOpenGL", "libwayland"})
+  EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  for (const char* display : {"libQt6SerialPort", "libQt6Gui", "libQt6Widgets", "libQt6DBus",
+                              "libX11", "libxcb", "libGL", "libEGL", "libOpenGL", "libwayland"})
     EXPECT_EQ(libraries.find(display), std::string::npos) << display;
 }
 

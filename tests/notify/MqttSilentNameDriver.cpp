@@ -1,17 +1,16 @@
 // A program holding an MQTT link to the broker in its last argument, run with a name server
 // that never answers (the test gives it a mount namespace of its own):
-// - on Qt's loop in real time, beside a 100 ms repeating timer that notes the longest gap
+// - on the service's loop (epoll) in real time, beside a 100 ms repeating timer that notes the longest gap
 //   between its ticks: whether the name's lookup holds up the loop. It ends once connected
 //   ("connected <ms since start> <longest gap ms> <ticks>") or after 20 s ("not-connected").
 // - with "virtual" first, on the virtual loop: its clock runs past the connect's limit at once
 //   ("abandoned" once the link has given the lookup up), then on in steps while the
 //   descriptors are polled in real time, until connected ("connected") or 20 s have passed.
-#include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
-#include "components/QtEventLoop.h"
+#include "components/PosixEventLoop.h"
 #include "components/VirtualEventLoop.h"
 #include "notify/MqttLink.h"
 
@@ -27,9 +26,8 @@ zonbel::MqttOutputs ToStandardError() {
   return {[](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }, {}};
 }
 
-int RealTime(int argc, char** argv, const zonbel::MqttUrl& url) {
-  QCoreApplication application(argc, argv);
-  zonbel::QtEventLoop loop;
+int RealTime(const zonbel::MqttUrl& url) {
+  zonbel::PosixEventLoop loop;
   zonbel::MqttLink link(loop, zonbel::MqttConfig{url, {}, {}, {}, false}, "test",
                         ToStandardError());
   const Clock::time_point start = Clock::now();
@@ -50,7 +48,7 @@ int RealTime(int argc, char** argv, const zonbel::MqttUrl& url) {
         loop.quit();
       },
       "tick");
-  return application.exec();
+  return loop.exec();
 }
 
 int VirtualTime(const zonbel::MqttUrl& url) {
@@ -76,5 +74,5 @@ int main(int argc, char** argv) {
   if (argc != 2 && !virtualTime) return 2;
   zonbel::MqttUrlParse parsed = zonbel::ParseMqttUrl(argv[argc - 1], nullptr);
   if (!parsed.url) return 2;
-  return virtualTime ? VirtualTime(*parsed.url) : RealTime(argc, argv, *parsed.url);
+  return virtualTime ? VirtualTime(*parsed.url) : RealTime(*parsed.url);
 }
