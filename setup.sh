@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # fonts-wine brings the free look-alikes of the classic fonts the windows use.
-PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-serialport-dev libgl-dev fonts-wine libxcb1-dev)
-# sd_notify for the service: readiness, status line, watchdog.
+PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev libgl-dev fonts-wine libxcb1-dev)
+# pkg-config finds the libraries below; libsystemd is the footprint bench's plain floor (the
+# service speaks the notify protocol itself).
 PACKAGES+=(pkg-config libsystemd-dev)
 # MQTT: the client library, and the broker the tests start.
 PACKAGES+=(libmosquitto-dev mosquitto)
