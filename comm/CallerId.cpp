@@ -37,8 +37,7 @@ void CallerIdReport::add(const CallerIdLine& line) {
     id_.withheld = line.value == "P" || line.value == "p"   ? Withheld::Private
                    : line.value == "O" || line.value == "o" ? Withheld::OutOfArea
                                                             : Withheld::No;
-  }
-  else if (line.key == "NAME")
+  } else if (line.key == "NAME")
     id_.name = Shown(line.value, kLongestCallerName);
   else if (line.key == "DATE")
     id_.date = Shown(line.value, 4);

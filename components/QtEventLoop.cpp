@@ -179,7 +179,7 @@ void QtEventLoop::fireDue() {
 }
 
 EventLoop::WatchId QtEventLoop::watchDescriptor(int fd, Readiness readiness, Callback callback,
-                                               std::string) {
+                                                std::string) {
   const WatchId id = nextWatch_++;
   auto notifier = std::make_unique<QSocketNotifier>(
       fd, readiness == Readiness::Readable ? QSocketNotifier::Read : QSocketNotifier::Write);

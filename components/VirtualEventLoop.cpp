@@ -57,8 +57,8 @@ void VirtualEventLoop::schedule(Millis due, Entry entry) {
   queue_.emplace(key, std::move(entry));
 }
 
-EventLoop::WatchId VirtualEventLoop::watchDescriptor(int fd, Readiness readiness,
-                                                    Callback callback, std::string label) {
+EventLoop::WatchId VirtualEventLoop::watchDescriptor(int fd, Readiness readiness, Callback callback,
+                                                     std::string label) {
   const WatchId id = nextWatch_++;
   watches_[id] = Watch{fd, readiness, std::move(callback), true, std::move(label)};
   return id;
@@ -151,8 +151,7 @@ bool VirtualEventLoop::runUntil(const std::function<bool()>& done) {
     if (quitRequested_) return false;
     if (runNextDueBy(std::nullopt)) continue;
     // Only a descriptor can still bring something: wait for it in real time.
-    if (watches_.empty())
-      throw std::logic_error("virtual event loop ran dry inside a nested wait");
+    if (watches_.empty()) throw std::logic_error("virtual event loop ran dry inside a nested wait");
     runReadyDescriptors(Millis(50));
   }
   return true;

@@ -28,7 +28,8 @@ HeadlessRun::HeadlessRun(const HeadlessRunServices& services, const SettingsReco
   // When the serial line tells its refusals (a COMn link it will not follow) through a hook:
   // s_.line.onRefused = [this](const std::string& l) { failureLine(l); };
   feed_.openHistory(HistoryPath(optIns_, s_.options.program, std::getenv("STATE_DIRECTORY")));
-  if (s_.notifier) feed_.setStatusHook([this](const std::string& text) { s_.notifier->status(text); });
+  if (s_.notifier)
+    feed_.setStatusHook([this](const std::string& text) { s_.notifier->status(text); });
   watch_.setAroundEachOk([this] { failures_.tryBegins(); },
                          [this](bool watching) { afterOk(watching); });
   watch_.start();

@@ -57,7 +57,8 @@ struct Run {
 bool WriteSettings(const fs::path& folder) {
   const zonbel::ConfigBytes bytes = zonbel::EncodeSettings(zonbel::DefaultSettings());
   std::ofstream file(folder / "ZONBEL.CFG", std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);
 }
 
@@ -118,7 +119,8 @@ Run RunOnce(const Contender& contender, const fs::path& folder) {
       run.armed = (answered > 0 || !wantsLine) && running;
       if (run.armed) run.figures = child.figures();
       if (!running)
-        run.why = "ended before " + std::to_string(kSampleAtMs / 1000) + " s; its output: " + LastOutput(log);
+        run.why = "ended before " + std::to_string(kSampleAtMs / 1000) +
+                  " s; its output: " + LastOutput(log);
       else if (!run.armed)
         run.why = "sent no AT command to its line; its output: " + LastOutput(log);
     } else {
@@ -139,8 +141,8 @@ struct Goals {
 };
 
 // The three figures of contender `i` beside those of contender `anchor`, round by round.
-void PrintBeside(const std::vector<std::vector<Run>>& runs, const std::string& name,
-                 std::size_t i, std::size_t anchor, const std::string& anchorName, Goals goals) {
+void PrintBeside(const std::vector<std::vector<Run>>& runs, const std::string& name, std::size_t i,
+                 std::size_t anchor, const std::string& anchorName, Goals goals) {
   zonbel::bench::Paired resident, unique, cpu;
   for (std::size_t round = 0; round < runs[i].size(); ++round) {
     const Run& mine = runs[i][round];
@@ -173,7 +175,9 @@ int main(int argc, char** argv) {
       {"bare Qt Core", {BARE_CORE_PROGRAM}, Line::None}};
   constexpr std::size_t kPlainFloor = 2;
   // Data only, and armed with the one command the program sends.
-  if (haveMgetty) contenders.push_back({"mgetty", {kMgetty, "-x", "0", "-D", "-m", "\"\" AT OK"}, Line::BelowDev});
+  if (haveMgetty)
+    contenders.push_back(
+        {"mgetty", {kMgetty, "-x", "0", "-D", "-m", "\"\" AT OK"}, Line::BelowDev});
   std::vector<std::vector<Run>> runs(contenders.size());
   const fs::path folder =
       fs::temp_directory_path() / ("zonbel-footprint-" + std::to_string(::getpid()));

@@ -156,8 +156,11 @@ void LogLineCost(zonbel::QtEventLoop& loop) {
   std::string composed;
   zonbel::bench::Paired uncapped, bare;
   for (int round = 0; round < kRounds; ++round) {
-    double headlessNs = NsPerLine(kLines, [&](int) { headless.Form1.AddLogEntry(zonbel::EventKind::Dialed, "Dialed Pager"); });
-    double desktopNs = NsPerLine(kLines, [&](int) { desktop.Form1.AddLogEntry(zonbel::EventKind::Dialed, "Dialed Pager"); });
+    double headlessNs = NsPerLine(kLines, [&](int) {
+      headless.Form1.AddLogEntry(zonbel::EventKind::Dialed, "Dialed Pager");
+    });
+    double desktopNs = NsPerLine(
+        kLines, [&](int) { desktop.Form1.AddLogEntry(zonbel::EventKind::Dialed, "Dialed Pager"); });
     double dequeNs = NsPerLine(kLines, [&](int) {
       zonbel::ComposeLogLine(composed, timeText, "Dialed Pager");
       kept.pop_front();

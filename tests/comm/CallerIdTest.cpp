@@ -223,9 +223,10 @@ namespace {
 
 // "P" and "O" say why there is no number; a number that merely reads like them does not.
 TEST(CallerIdReport, TellsAWithheldNumberFromAShownOne) {
-  const std::pair<const char*, Withheld> cases[] = {
-      {"P", Withheld::Private}, {"o", Withheld::OutOfArea}, {"2220002222", Withheld::No},
-      {"PP", Withheld::No}};
+  const std::pair<const char*, Withheld> cases[] = {{"P", Withheld::Private},
+                                                    {"o", Withheld::OutOfArea},
+                                                    {"2220002222", Withheld::No},
+                                                    {"PP", Withheld::No}};
   for (const auto& [value, withheld] : cases) {
     CallerIdReport report;
     report.add(CallerIdLine{"NMBR", value});

@@ -9,10 +9,10 @@
 #include "comm/ApdComPort.h"
 #include "comm/ApdModem.h"
 #include "comm/TermiosSerialLine.h"
+#include "components/OneShotTimer.h"
 #include "components/PosixEventLoop.h"
 #include "tests/comm/ModemRig.h"
 #include "tests/comm/TestPty.h"
-#include "components/OneShotTimer.h"
 #include "tests/support/TempDir.h"
 
 namespace zonbel::test {

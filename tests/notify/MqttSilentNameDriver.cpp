@@ -1,6 +1,7 @@
 // A program holding an MQTT link to the broker in its last argument, run with a name server
 // that never answers (the test gives it a mount namespace of its own):
-// - on the service's loop (epoll) in real time, beside a 100 ms repeating timer that notes the longest gap
+// - on the service's loop (epoll) in real time, beside a 100 ms repeating timer that notes the
+// longest gap
 //   between its ticks: whether the name's lookup holds up the loop. It ends once connected
 //   ("connected <ms since start> <longest gap ms> <ticks>") or after 20 s ("not-connected").
 // - with "virtual" first, on the virtual loop: its clock runs past the connect's limit at once

@@ -12,7 +12,7 @@ int main() {
   std::ifstream environ("/proc/self/environ", std::ios::binary);
   std::string block((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
   std::cout << "read=" << secret.value_or("(none)") << "\n"
-            << "again=" << (zonbel::TakeSecretFromEnvironment("ZONBEL_MQTT_PASSWORD") ? "yes" : "no")
-            << "\n"
+            << "again="
+            << (zonbel::TakeSecretFromEnvironment("ZONBEL_MQTT_PASSWORD") ? "yes" : "no") << "\n"
             << "block=" << block << "\n";
 }

@@ -2,8 +2,8 @@
 // the virtual-time loop through each part of one (2 rings, 1 minute).
 #include <gtest/gtest.h>
 
-#include "service/HeadlessRun.h"
 #include "paging/CallUnderWay.h"
+#include "service/HeadlessRun.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace zonbel::test {
