@@ -121,6 +121,9 @@ struct ReloadCase {
   std::function<void(ReloadRig&)> before;  // after the start, before the SIGHUP
   std::function<void(ReloadRig&)> change;  // the files changed for the SIGHUP
   std::function<void(ReloadRig&)> holds;   // checked after the SIGHUP and a call's end
+  // How long the run goes on before `holds` is checked: long enough for a caller who hangs
+  // up, and for a countdown of a minute and its page.
+  Millis after = Millis(100000);
 };
 std::ostream& operator<<(std::ostream& out, const ReloadCase& c) { return out << c.name; }
 
@@ -258,7 +261,9 @@ const ReloadCase kReloads[] = {
      // behind it (one run at a time), and would have started had the reload ended the first.
      EXPECT_EQ(r.form().Events().program()->running(), 1);
      EXPECT_EQ(r.form().Events().program()->waiting(), 1u) << "a run ended by the reload";
-   }},
+   },
+   // Within the run's time limit, which would end it by itself.
+   Millis(1000)},
   {"broker absent, events kept",
    [](ReloadRig& r) { EXPECT_GT(r.form().Events().mqtt()->kept(), 0u); },
    nullptr,
@@ -288,8 +293,7 @@ TEST_P(ReloadTimeline, KeepsWhatDidNotChange) {
   EXPECT_EQ(notes.size() >= 2 ? std::vector<std::string>(notes.begin(), notes.begin() + 1) : notes,
             (std::vector<std::string>{"RELOADING=1\nMONOTONIC_USEC=42"}));
   EXPECT_EQ(notes.back(), "READY=1");
-  // Long enough for a caller who hangs up, and for a countdown of a minute and its page.
-  loop.runFor(Millis(100000));
+  loop.runFor(c.after);
   c.holds(*this);
   EXPECT_EQ(countInLog("Zonbel Initiated"), 1);
   EXPECT_EQ(&form().Events(), feed);
