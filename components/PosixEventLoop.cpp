@@ -1,7 +1,6 @@
 #include "PosixEventLoop.h"
 
 #include <sys/epoll.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,19 +17,9 @@ namespace zonbel {
 
 namespace {
 
-// Timers count on the clock that goes on while the machine sleeps: a countdown that ends
-// during a suspend ends at the resume, not a suspend's length later.
-constexpr clockid_t kClock = CLOCK_BOOTTIME;
 // The kernel timer's key in epoll; the descriptors' keys start above it.
 constexpr std::uint64_t kTimerKey = 0;
 constexpr int kEventsPerRound = 32;
-
-timespec TimespecOf(std::chrono::nanoseconds instant) {
-  using namespace std::chrono;
-  const seconds whole = duration_cast<seconds>(instant);
-  return timespec{static_cast<time_t>(whole.count()),
-                  static_cast<long>(duration_cast<nanoseconds>(instant - whole).count())};
-}
 
 [[noreturn]] void Fail(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -47,37 +37,22 @@ bool Answers(EventLoop::Readiness readiness, std::uint32_t reported) {
 
 }  // namespace
 
-PosixEventLoop::PosixEventLoop() : start_(clockNow()) {
+PosixEventLoop::PosixEventLoop() : start_(KernelTimers::clockNow()) {
   epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
   if (epollFd_ < 0) Fail("No epoll for the event loop");
-  timerFd_ = ::timerfd_create(kClock, TFD_NONBLOCK | TFD_CLOEXEC);
-  if (timerFd_ < 0) {
-    ::close(epollFd_);
-    Fail("No kernel timer for the event loop");
-  }
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.u64 = kTimerKey;
-  if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, timerFd_, &event) != 0) {
-    ::close(timerFd_);
+  if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, timers_.descriptor(), &event) != 0) {
     ::close(epollFd_);
     Fail("No kernel timer for the event loop");
   }
 }
 
-PosixEventLoop::~PosixEventLoop() {
-  ::close(timerFd_);
-  ::close(epollFd_);
-}
-
-PosixEventLoop::Nanos PosixEventLoop::clockNow() {
-  timespec now{};
-  ::clock_gettime(kClock, &now);
-  return std::chrono::seconds(now.tv_sec) + Nanos(now.tv_nsec);
-}
+PosixEventLoop::~PosixEventLoop() { ::close(epollFd_); }
 
 Millis PosixEventLoop::now() const {
-  return std::chrono::duration_cast<Millis>(clockNow() - start_);
+  return std::chrono::duration_cast<Millis>(KernelTimers::clockNow() - start_);
 }
 
 std::time_t PosixEventLoop::wallTime() const { return std::time(nullptr); }
@@ -89,105 +64,35 @@ std::tm PosixEventLoop::localTime() const {
   return broken;
 }
 
-// --- moments -------------------------------------------------------------------------------
-
-PosixEventLoop::Nanos PosixEventLoop::startingPoint() const {
-  if (running_.empty() || running_.back().moment == kUnknown) return clockNow();
-  return running_.back().moment;
-}
+// --- moments and timers --------------------------------------------------------------------
 
 void PosixEventLoop::dispatchAt(Nanos moment, const Callback& callback) {
-  nextMoment_ = moment;
+  moments_.next(moment);
   dispatch(callback);
 }
 
-void PosixEventLoop::beforeDispatch() {
-  // A handler dispatched from a deeper level than the running one runs in that handler's
-  // nested wait, which therefore waited. One called straight from another is part of it.
-  if (!running_.empty() && running_.back().level < level_) nestedLoopRuns();
-  running_.push_back(Running{std::exchange(nextMoment_, kUnknown), level_});
-}
+void PosixEventLoop::beforeDispatch() { moments_.began(level_); }
 
-void PosixEventLoop::afterDispatch() { running_.pop_back(); }
+void PosixEventLoop::afterDispatch() { moments_.ended(); }
 
-void PosixEventLoop::nestedLoopRuns() {
-  for (Running& handler : running_) handler.moment = kUnknown;
-}
-
-void PosixEventLoop::outputLeft() { movedOnToNow(); }
-
-void PosixEventLoop::movedOnToNow() {
-  // An unknown moment is now already, whenever it is asked for.
-  if (!running_.empty() && running_.back().moment != kUnknown) running_.back().moment = clockNow();
-}
-
-// --- timers --------------------------------------------------------------------------------
+void PosixEventLoop::outputLeft() { moments_.movedOnToNow(); }
 
 EventLoop::TimerId PosixEventLoop::startTimer(Millis interval, bool repeating, Callback callback,
                                               std::string) {
-  const TimerId id = nextTimer_++;
-  // A handler that ran late by more than the interval gets its timer at once, never earlier.
-  const Nanos due = std::max(startingPoint() + interval, clockNow());
-  timers_[id] = Timer{due, interval, repeating, std::move(callback)};
-  arm();
-  return id;
+  return timers_.start(moments_.startingPoint(), interval, repeating, std::move(callback));
 }
 
-void PosixEventLoop::stopTimer(TimerId id) {
-  if (timers_.erase(id) > 0) arm();
-}
-
-// Of the timers due at one instant, the one started first.
-EventLoop::TimerId PosixEventLoop::earliest() const {
-  TimerId first = 0;
-  const Timer* best = nullptr;
-  for (const auto& [id, timer] : timers_) {
-    if (best == nullptr || timer.due < best->due || (timer.due == best->due && id < first)) {
-      first = id;
-      best = &timer;
-    }
-  }
-  return first;
-}
-
-void PosixEventLoop::arm() {
-  itimerspec setting{};
-  if (const TimerId first = earliest(); first != 0) {
-    setting.it_value = TimespecOf(timers_.at(first).due);
-    // A zero time would disarm the kernel timer: a deadline already past is 1 ns after zero.
-    if (setting.it_value.tv_sec == 0 && setting.it_value.tv_nsec == 0) setting.it_value.tv_nsec = 1;
-  }
-  ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &setting, nullptr);
-}
+void PosixEventLoop::stopTimer(TimerId id) { timers_.stop(id); }
 
 void PosixEventLoop::fireDue() {
-  std::uint64_t expirations = 0;
-  [[maybe_unused]] const ssize_t got = ::read(timerFd_, &expirations, sizeof expirations);
-  const Nanos now = clockNow();
-  auto found = timers_.find(earliest());
-  if (found == timers_.end() || found->second.due > now) {
-    arm();
-    return;
-  }
-  Timer& timer = found->second;
-  const Callback callback = timer.callback;
-  const Nanos moment = timer.due;
-  if (timer.repeating) {
-    // The next tick keeps the rhythm; ticks missed while the program stood still are dropped.
-    timer.due += timer.interval;
-    if (timer.due <= now) timer.due = now + timer.interval;
-  } else {
-    timers_.erase(found);
-  }
-  // Armed before the handler runs, so that a nested wait inside it sees the next timer.
-  arm();
-  dispatchAt(moment, callback);
+  if (std::optional<KernelTimers::Due> due = timers_.takeDue())
+    dispatchAt(due->moment, due->callback);
 }
 
 // --- posted calls --------------------------------------------------------------------------
 
 void PosixEventLoop::post(Callback callback, std::string) {
-  posted_.push_back(Posted{startingPoint(), std::move(callback)});
+  posted_.push_back(Posted{moments_.startingPoint(), std::move(callback)});
 }
 
 void PosixEventLoop::runPosted() {
@@ -272,7 +177,7 @@ void PosixEventLoop::runReady(std::uint64_t key, std::uint32_t events) {
     if (stillRegistered == registrations_.end() || stillRegistered->second.key != key) return;
     if (!next->second.enabled || !Answers(next->second.readiness, events)) continue;
     const Callback callback = next->second.callback;
-    dispatchAt(kUnknown, callback);
+    dispatchAt(HandlerMoments::kUnknown, callback);
   }
 }
 
@@ -310,7 +215,7 @@ bool PosixEventLoop::runUntil(const std::function<bool()>& done) {
   --level_;
   waits_.pop_back();
   // The handler that waited goes on now, not at its event's moment.
-  nestedLoopRuns();
+  moments_.nestedLoopRan();
   return done();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The event loop of the windowless program, on epoll: no Qt. It keeps the rules of the loop on
-// Qt's (QtEventLoop.h): every timer is due at an exact instant on the clock that goes on while
-// the machine sleeps, and all of them share one kernel timer set to the earliest due instant as
-// an absolute deadline, so each due time costs one wake-up and none comes early. Every handler
+// Qt's (QtEventLoop.h), with the same timers (KernelTimers.h) and moments (HandlerMoments.h):
+// every timer is due at an exact instant on the clock that goes on while the machine sleeps,
+// and each due time costs one wake-up and none comes early. Every handler
 // runs at the moment of its event (a timer's due time, the moment a call was posted) and the
 // timers it starts count from that moment; where the moment is unknown (a descriptor's data),
 // after output has left and once the handler has waited in a nested runUntil, they count from
@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "EventLoop.h"
+#include "HandlerMoments.h"
+#include "KernelTimers.h"
 
 namespace zonbel {
 
@@ -56,12 +58,6 @@ class PosixEventLoop final : public EventLoop {
 
  private:
   using Nanos = std::chrono::nanoseconds;
-  struct Timer {
-    Nanos due;  // on the loop's clock
-    Millis interval;
-    bool repeating;
-    Callback callback;
-  };
   struct Watch {
     int fd;
     Readiness readiness;
@@ -79,10 +75,6 @@ class PosixEventLoop final : public EventLoop {
     Nanos moment;
     Callback callback;
   };
-  static Nanos clockNow();
-  Nanos startingPoint() const;
-  void movedOnToNow();
-  void nestedLoopRuns();
   void dispatchAt(Nanos moment, const Callback& callback);
 
   // One round: the calls posted before it, then one wait on epoll and what it reports.
@@ -92,17 +84,13 @@ class PosixEventLoop final : public EventLoop {
   // Whether the innermost level must end now: quit, or its wait's condition holds.
   bool levelEnds() const;
 
-  void arm();
   void fireDue();
-  TimerId earliest() const;
   // Brings epoll's registration of `fd` in line with its enabled watches.
   void updateRegistration(int fd);
 
   Nanos start_;
   int epollFd_ = -1;
-  int timerFd_ = -1;
-  TimerId nextTimer_ = 1;
-  std::unordered_map<TimerId, Timer> timers_;
+  KernelTimers timers_;
   WatchId nextWatch_ = 1;
   std::map<WatchId, Watch> watches_;  // in the order they were made
   std::unordered_map<int, Registration> registrations_;
@@ -110,14 +98,7 @@ class PosixEventLoop final : public EventLoop {
   std::deque<Posted> posted_;
   std::vector<const std::function<bool()>*> waits_;  // innermost last
   int level_ = 0;                                    // nested runUntil levels now running
-
-  static constexpr Nanos kUnknown{-1};
-  struct Running {
-    Nanos moment;
-    int level;
-  };
-  std::vector<Running> running_;  // innermost last
-  Nanos nextMoment_ = kUnknown;
+  HandlerMoments moments_;
   bool quitRequested_ = false;
 };
 

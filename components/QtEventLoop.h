@@ -1,11 +1,9 @@
 #pragma once
 // The event loop on Qt's own loop: timers, queued calls and nested QEventLoops.
 //
-// Every timer is due at an exact monotonic instant and they share one kernel timer, set to
-// the earliest due instant as an absolute deadline and watched by a socket notifier. The
-// kernel never ends such a deadline early and ends it within its timer slack (50 us) late,
-// so each due time costs one wake-up and no tick comes early. Qt's own timers count in
-// milliseconds and wake up to one early, then again.
+// Every timer is due at an exact instant (KernelTimers.h: one kernel timer set to the earliest
+// due instant, watched by a socket notifier), so each due time costs one wake-up and no tick
+// comes early. Qt's own timers count in milliseconds and wake up to one early, then again.
 //
 // A handler runs at the moment of its event: a timer's due time, or the moment a call was
 // posted. A timer it starts counts from that moment, so in a chain of timers and posted calls
@@ -22,6 +20,8 @@
 #include <vector>
 
 #include "EventLoop.h"
+#include "HandlerMoments.h"
+#include "KernelTimers.h"
 
 class QEventLoop;
 class QSocketNotifier;
@@ -64,47 +64,21 @@ class QtEventLoop final : public EventLoop {
     const std::function<bool()>* done;
     QEventLoop* loop;
   };
-  struct Timer {
-    std::chrono::nanoseconds due;  // on the monotonic clock
-    Millis interval;
-    bool repeating;
-    Callback callback;
-  };
-  static std::chrono::nanoseconds monotonicNow();
-  // Where a timer started now counts from: the running handler's moment, or now.
-  std::chrono::nanoseconds startingPoint() const;
-  // The running handler goes on from now (it wrote, or came back from a wait).
-  void movedOnToNow();
-  // The handlers running below a nested loop that is running now have waited in it: they go
-  // on from now once it ends.
-  void nestedLoopRuns();
   void watchBlocking();
   void dispatchAt(std::chrono::nanoseconds moment, const Callback& callback);
-  // Sets the kernel timer to the earliest due time, or disarms it when no timer is on.
-  void arm();
-  // Runs the earliest timer that is due; the next one follows from the loop.
+  // The kernel timer's notifier, made with the first timer: a loop may be made before the Qt
+  // application that it runs on.
+  void watchTimers();
   void fireDue();
-  TimerId earliest() const;
 
   std::chrono::nanoseconds start_;
   QObject context_;
-  int timerFd_ = -1;
+  KernelTimers timers_;
   std::unique_ptr<QSocketNotifier> notifier_;
-  TimerId nextId_ = 1;
-  std::unordered_map<TimerId, Timer> timers_;
   WatchId nextWatch_ = 1;
   std::unordered_map<WatchId, std::unique_ptr<QSocketNotifier>> watches_;
   std::vector<NestedWait> waits_;
-  // A running handler: its moment (kUnknown where it is not known) and the level of Qt's
-  // loop that runs it.
-  static constexpr std::chrono::nanoseconds kUnknown{-1};
-  struct Running {
-    std::chrono::nanoseconds moment;
-    int loopLevel;
-  };
-  std::vector<Running> running_;  // innermost last
-  // The moment of the handler about to be dispatched, when its event has one.
-  std::chrono::nanoseconds nextMoment_ = kUnknown;
+  HandlerMoments moments_;
   bool watchesBlocking_ = false;
   bool quitRequested_ = false;
 };
