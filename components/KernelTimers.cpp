@@ -44,8 +44,8 @@ KernelTimers::Nanos KernelTimers::clockNow() {
 EventLoop::TimerId KernelTimers::start(Nanos from, Millis interval, bool repeating,
                                        EventLoop::Callback callback) {
   const EventLoop::TimerId id = next_++;
-  timers_[id] = Timer{std::max(from + interval, clockNow()), interval, repeating,
-                      std::move(callback)};
+  timers_[id] =
+      Timer{std::max(from + interval, clockNow()), interval, repeating, std::move(callback)};
   arm();
   return id;
 }

@@ -81,10 +81,9 @@ EventLoop::WatchId QtEventLoop::watchDescriptor(int fd, Readiness readiness, Cal
   const WatchId id = nextWatch_++;
   auto notifier = std::make_unique<QSocketNotifier>(
       fd, readiness == Readiness::Readable ? QSocketNotifier::Read : QSocketNotifier::Write);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated, &context_,
-                   [this, callback = std::move(callback)] {
-                     dispatchAt(HandlerMoments::kUnknown, callback);
-                   });
+  QObject::connect(
+      notifier.get(), &QSocketNotifier::activated, &context_,
+      [this, callback = std::move(callback)] { dispatchAt(HandlerMoments::kUnknown, callback); });
   watches_[id] = std::move(notifier);
   return id;
 }
