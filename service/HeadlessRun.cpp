@@ -25,8 +25,9 @@ HeadlessRun::HeadlessRun(const HeadlessRunServices& services, const SettingsReco
   setFields(settings);
   s_.application.setErrorLines([this](std::string_view l) { failureLine(l); });
   s_.application.setDeviceInConcern([this] { return deviceInConcern(); });
-  // When the serial line tells its refusals (a COMn link it will not follow) through a hook:
-  // s_.line.onRefused = [this](const std::string& l) { failureLine(l); };
+  // The line's refusals (a COMn link it will not follow) are failures like the port's: one
+  // output with a priority, told once and then hourly however often the 30 s tries repeat them.
+  s_.line.onRefused = [this](const std::string& l) { failureLine(l); };
   feed_.openHistory(HistoryPath(optIns_, s_.options.program, std::getenv("STATE_DIRECTORY")));
   if (s_.notifier)
     feed_.setStatusHook([this](const std::string& text) { s_.notifier->status(text); });
@@ -36,6 +37,7 @@ HeadlessRun::HeadlessRun(const HeadlessRunServices& services, const SettingsReco
 }
 
 HeadlessRun::~HeadlessRun() {
+  s_.line.onRefused = nullptr;
   if (reloadLook_ != 0) s_.loop.stopTimer(reloadLook_);
   s_.application.setDeviceInConcern(nullptr);
   s_.application.setErrorLines(nullptr);

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "settings/ConfigFile.h"
 #include "tests/integration/ProgramProcess.h"
@@ -381,6 +382,38 @@ TEST_F(ServiceProcessTest, InTheJournalLinesHaveTheirPriorityAndNoTimeText) {
   EXPECT_EQ(FileText(journal), "<6>Zonbel Initiated\n<3>" + device +
                                    ": Bummer, You Must Have Picked A Wrong Port...\n<3>" + device +
                                    ": ie_BadId - Specified comport doesn't exist.\n");
+}
+
+// A COMn link another user placed is refused through the one output: in the journal its
+// reason has a priority like every other line, and nothing reaches standard error bare.
+TEST_F(ServiceProcessTest, TheRefusalOfAComLinkHasItsPriorityInTheJournal) {
+  writeSettings(1);
+  const std::filesystem::path link = folder / "COM2";
+  std::filesystem::create_symlink("/dev/null", link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);  // nobody's
+  const std::filesystem::path journal = folder / "journal";
+  std::ofstream{journal};
+  struct stat info {};
+  ASSERT_EQ(::stat(journal.c_str(), &info), 0);
+  QProcessEnvironment e = environment();
+  e.insert("JOURNAL_STREAM", QString("%1:%2").arg(info.st_dev).arg(info.st_ino));
+  ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM, [&](QProcess& p) {
+    p.setStandardOutputFile(QString::fromStdString(journal.string()), QIODevice::Append);
+    p.setStandardErrorFile(QString::fromStdString(journal.string()), QIODevice::Append);
+  });
+  ASSERT_TRUE(WaitForState(
+      loop, [&] { return FileText(journal).find("65534") != std::string::npos; }));
+  EXPECT_EQ(program.endWith(SIGTERM), 0);
+  std::istringstream lines(FileText(journal));
+  int refusals = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.rfind('<', 0), 0u) << "a line without its priority: " << line;
+    if (line.find("65534") != std::string::npos) {
+      EXPECT_EQ(line.rfind("<3>", 0), 0u) << line;
+      ++refusals;
+    }
+  }
+  EXPECT_EQ(refusals, 1) << FileText(journal);
 }
 
 // Standard output a pipe that nobody reads, full: the first SIGTERM still ends the program.
