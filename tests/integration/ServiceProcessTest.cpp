@@ -401,8 +401,8 @@ TEST_F(ServiceProcessTest, TheRefusalOfAComLinkHasItsPriorityInTheJournal) {
     p.setStandardOutputFile(QString::fromStdString(journal.string()), QIODevice::Append);
     p.setStandardErrorFile(QString::fromStdString(journal.string()), QIODevice::Append);
   });
-  ASSERT_TRUE(WaitForState(
-      loop, [&] { return FileText(journal).find("65534") != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitForState(loop, [&] { return FileText(journal).find("65534") != std::string::npos; }));
   EXPECT_EQ(program.endWith(SIGTERM), 0);
   std::istringstream lines(FileText(journal));
   int refusals = 0;
