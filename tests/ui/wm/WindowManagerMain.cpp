@@ -83,6 +83,9 @@ void startDisplay(VirtualDisplay& display) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The build lists the tests to learn their names: that starts no display and no window
+  // manager.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   VirtualDisplay display;
   startDisplay(display);
   zonbel::test::gNoWindowManager = display.why.toStdString();
