@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -194,6 +195,37 @@ TEST_F(ServiceProcessTest, PagesAfterARingAndSigtermAbandonsTheDial) {
   EXPECT_TRUE(sim.waitForEvent("CANCEL"));
   EXPECT_EQ(LocksHeldBy(pid), 0);
   EXPECT_EQ(program.err(), "");
+}
+
+// The call history outlives the program: a call paged by one run and one by the next are both
+// in the file, and --calls (also while nothing runs) lists them, as a table and as JSON.
+TEST_F(ServiceProcessTest, TheCallHistoryKeepsCallsAcrossARestart) {
+  writeSettings(1);
+  const std::string history = (folder / "calls.db").string();
+  QStringList arguments = service();
+  arguments << "--history" << QString::fromStdString(history);
+  for (int run = 0; run < 2; ++run) {
+    ModemSimProcess sim(loop, folder / "COM2", {"--dial", "nocarrier"});
+    ASSERT_TRUE(sim.started());
+    ProgramProcess program(loop, arguments, environment(), ZONBELD_PROGRAM);
+    ASSERT_TRUE(sim.waitForEvent("CMD", "AT")) << program.err();
+    sim.command("ring");
+    ASSERT_TRUE(program.outHas("Pager Call Ended: No Carrier\n")) << program.err();
+    EXPECT_EQ(program.endWith(SIGTERM), 0);
+  }
+  ProgramProcess table(loop, QStringList(arguments) << "--calls", environment(), ZONBELD_PROGRAM);
+  EXPECT_EQ(table.finish(), 0) << table.err();
+  std::istringstream rows(table.out());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(rows, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << table.out();  // the header and the two calls
+  EXPECT_NE(lines[1].find("paged"), std::string::npos) << table.out();
+  EXPECT_NE(lines[2].find("paged"), std::string::npos) << table.out();
+  ProgramProcess json(loop, QStringList(arguments) << "--calls" << "1" << "--json", environment(),
+                      ZONBELD_PROGRAM);
+  EXPECT_EQ(json.finish(), 0) << json.err();
+  EXPECT_EQ(std::count(json.out().begin(), json.out().end(), '\n'), 1) << json.out();
+  EXPECT_NE(json.out().find("\"paged\""), std::string::npos) << json.out();
 }
 
 // Armed with 2 rings, then 1 ring stored and SIGHUP: the next single ring pages.
