@@ -221,8 +221,11 @@ TEST_F(ServiceProcessTest, TheCallHistoryKeepsCallsAcrossARestart) {
   ASSERT_EQ(lines.size(), 3u) << table.out();  // the header and the two calls
   EXPECT_NE(lines[1].find("paged"), std::string::npos) << table.out();
   EXPECT_NE(lines[2].find("paged"), std::string::npos) << table.out();
-  ProgramProcess json(loop, QStringList(arguments) << "--calls" << "1" << "--json", environment(),
-                      ZONBELD_PROGRAM);
+  ProgramProcess json(loop,
+                      QStringList(arguments) << "--calls"
+                                             << "1"
+                                             << "--json",
+                      environment(), ZONBELD_PROGRAM);
   EXPECT_EQ(json.finish(), 0) << json.err();
   EXPECT_EQ(std::count(json.out().begin(), json.out().end(), '\n'), 1) << json.out();
   EXPECT_NE(json.out().find("\"paged\""), std::string::npos) << json.out();
