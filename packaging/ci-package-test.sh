@@ -56,7 +56,10 @@ comm -12 <(dpkg-deb -c "$daemon_deb" | awk '$1 !~ /^d/ {print $6}' | sort) \
          <(dpkg-deb -c "$desktop_deb" | awk '$1 !~ /^d/ {print $6}' | sort) | grep . &&
   fail "the packages share the files above"
 ! dpkg-deb -f "$desktop_deb" Depends | grep -qw zonbeld || fail "zonbel depends on zonbeld"
-dpkg-deb -f "$daemon_deb" Depends | grep -q libmosquitto1 || fail "Depends lacks the shared libraries"
+dpkg-deb -f "$daemon_deb" Depends | grep -q libsqlite3-0 || fail "Depends lacks the shared libraries"
+# No Qt at all below the windowless program; libmosquitto is loaded only with --mqtt.
+! dpkg-deb -f "$daemon_deb" Depends | grep -q libqt6 || fail "zonbeld depends on Qt"
+dpkg-deb -f "$daemon_deb" Recommends | grep -q libmosquitto1 || fail "zonbeld does not recommend libmosquitto1"
 dpkg-deb -f "$desktop_deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks the shared libraries"
 # What installing zonbeld pulls in, all the way down: nothing of a desktop.
 graphics='^(libqt6(gui|widgets|dbus|opengl)|libx11|libxcb|libgl1|libglx|libopengl|libegl|libgles|libwayland|libfontconfig|libfreetype|libdbus)'
@@ -72,7 +75,7 @@ for page in "$work/desktop/usr/share/man/man1/zonbel.1.gz" "$work/daemon/usr/sha
 done
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y "$daemon_deb"
-if ldd /usr/sbin/zonbeld | grep -E 'libQt6(Gui|Widgets|DBus)|libX|libxcb|libGL|libEGL'; then
+if ldd /usr/sbin/zonbeld | grep -E 'libQt6|libX|libxcb|libGL|libEGL'; then
   fail "zonbeld links the libraries above"
 fi
 # Works without a running systemd (a container): verify reads the unit and its files only.
