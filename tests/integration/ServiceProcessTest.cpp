@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "settings/ConfigFile.h"
@@ -92,6 +93,19 @@ class ServiceProcessTest : public ::testing::Test {
                              "WATCHDOG_USEC", "WATCHDOG_PID"})
       e.remove(name);
     return e;
+  }
+  // zonbeld as systemd starts it with its output to the journal: both streams go to `journal`
+  // (made here), which JOURNAL_STREAM names. None when the file cannot be made.
+  std::unique_ptr<ProgramProcess> startInTheJournal(const std::filesystem::path& journal) {
+    std::ofstream{journal};
+    struct stat info {};
+    if (::stat(journal.c_str(), &info) != 0) return nullptr;
+    QProcessEnvironment e = environment();
+    e.insert("JOURNAL_STREAM", QString("%1:%2").arg(info.st_dev).arg(info.st_ino));
+    return std::make_unique<ProgramProcess>(loop, service(), e, ZONBELD_PROGRAM, [&](QProcess& p) {
+      p.setStandardOutputFile(QString::fromStdString(journal.string()), QIODevice::Append);
+      p.setStandardErrorFile(QString::fromStdString(journal.string()), QIODevice::Append);
+    });
   }
   // The environment as the service manager gives it: the test's notify socket named.
   QProcessEnvironment managed() const {
@@ -401,15 +415,9 @@ TEST_F(ServiceProcessTest, InTheJournalLinesHaveTheirPriorityAndNoTimeText) {
   writeSettings(1);
   std::filesystem::create_symlink(folder / "no-such-modem", folder / "COM2");
   const std::filesystem::path journal = folder / "journal";
-  std::ofstream{journal};
-  struct stat info {};
-  ASSERT_EQ(::stat(journal.c_str(), &info), 0);
-  QProcessEnvironment e = environment();
-  e.insert("JOURNAL_STREAM", QString("%1:%2").arg(info.st_dev).arg(info.st_ino));
-  ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM, [&](QProcess& p) {
-    p.setStandardOutputFile(QString::fromStdString(journal.string()), QIODevice::Append);
-    p.setStandardErrorFile(QString::fromStdString(journal.string()), QIODevice::Append);
-  });
+  std::unique_ptr<ProgramProcess> started = startInTheJournal(journal);
+  ASSERT_TRUE(started);
+  ProgramProcess& program = *started;
   const std::string device = (folder / "COM2").string();
   ASSERT_TRUE(
       WaitForState(loop, [&] { return FileText(journal).find("ie_BadId") != std::string::npos; }));
@@ -427,15 +435,9 @@ TEST_F(ServiceProcessTest, TheRefusalOfAComLinkHasItsPriorityInTheJournal) {
   std::filesystem::create_symlink("/dev/null", link);
   ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);  // nobody's
   const std::filesystem::path journal = folder / "journal";
-  std::ofstream{journal};
-  struct stat info {};
-  ASSERT_EQ(::stat(journal.c_str(), &info), 0);
-  QProcessEnvironment e = environment();
-  e.insert("JOURNAL_STREAM", QString("%1:%2").arg(info.st_dev).arg(info.st_ino));
-  ProgramProcess program(loop, service(), e, ZONBELD_PROGRAM, [&](QProcess& p) {
-    p.setStandardOutputFile(QString::fromStdString(journal.string()), QIODevice::Append);
-    p.setStandardErrorFile(QString::fromStdString(journal.string()), QIODevice::Append);
-  });
+  std::unique_ptr<ProgramProcess> started = startInTheJournal(journal);
+  ASSERT_TRUE(started);
+  ProgramProcess& program = *started;
   ASSERT_TRUE(
       WaitForState(loop, [&] { return FileText(journal).find("65534") != std::string::npos; }));
   EXPECT_EQ(program.endWith(SIGTERM), 0);
