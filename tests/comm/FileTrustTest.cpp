@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "comm/FileTrust.h"
+#include "tests/support/AsUser.h"
 #include "tests/support/TempDir.h"
 
 namespace zonbel {
@@ -257,24 +258,12 @@ void makePlace(const fs::path& root, const Place& place) {
 
 // What each case tells `uid`, judged in a child running as that user: one line a case.
 std::vector<std::string> toldAs(uid_t uid, const std::vector<fs::path>& paths) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(3);
+  const std::string all = test::OutputAs(uid, [&] {
     std::string lines;
     for (const fs::path& path : paths)
       lines += JudgedPath::Walk(path.string(), JudgedPath::Ends::InFolder).refusal() + "\n";
-    ::_exit(::write(pipeFds[1], lines.data(), lines.size()) < 0 ? 4 : 0);
-  }
-  ::close(pipeFds[1]);
-  std::string all;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    all.append(buffer, static_cast<std::size_t>(got));
-  ::close(pipeFds[0]);
-  ::waitpid(child, nullptr, 0);
+    return lines;
+  });
   std::vector<std::string> told;
   for (std::size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
     told.push_back(all.substr(at, end - at));

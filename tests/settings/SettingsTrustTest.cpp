@@ -18,6 +18,7 @@
 #include "settings/ConfigFile.h"
 #include "settings/ProgramIni.h"
 #include "settings/SettingsTrust.h"
+#include "tests/support/AsUser.h"
 #include "tests/support/TempDir.h"
 
 namespace zonbel {
@@ -91,24 +92,12 @@ void makeCase(const Case& c, const fs::path& folder) {
 
 // Each case's verdict ('1' may use, '0' refused), judged in a child running as `uid`.
 std::string verdictsAs(uid_t uid, const std::vector<fs::path>& folders) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(3);
+  return test::OutputAs(uid, [&] {
     std::string verdicts;
     for (const fs::path& folder : folders)
       verdicts += ConfigFileRefusal(SplitExePath((folder / "zonbel").string())).empty() ? '1' : '0';
-    ::_exit(::write(pipeFds[1], verdicts.data(), verdicts.size()) < 0 ? 4 : 0);
-  }
-  ::close(pipeFds[1]);
-  std::string verdicts(64, '\0');
-  ssize_t got = ::read(pipeFds[0], verdicts.data(), verdicts.size());
-  ::close(pipeFds[0]);
-  ::waitpid(child, nullptr, 0);
-  verdicts.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return verdicts;
+    return verdicts;
+  });
 }
 
 TEST(SettingsTrust, EachFolderFileAndLinkAsRootAndAsNobody) {
