@@ -113,6 +113,35 @@ TEST_F(MqttWithBroker, AWholeCallIsPublishedAsJsonEventsWithTheStatusAndDiscover
   for (const ReceivedMessage& m : late.messages()) EXPECT_TRUE(m.retained) << m.topic;
 }
 
+// The home's entities follow the call through the feed: ringing on at the first ring and off
+// when the burst ends, the last caller at its report, the page's time while the countdown
+// runs and None once it has been dialled.
+TEST_F(MqttWithBroker, TheHomeEntitiesFollowACall) {
+  MqttSubscriber subscriber(qtLoop, broker.port(), "h/#");
+  ASSERT_TRUE(waitFor([&] { return subscriber.subscriptions() == 1; }));
+  startWith(broker.url("h"));
+  loop.dispatch([&] { form().Minutes.setText("1"); });
+  ASSERT_TRUE(waitFor([&] { return form().Events().mqtt()->connected(); }));
+  deliver("\r\nRING\r\n");
+  deliver(kCallerId);
+  loop.runFor(Millis(5000));
+  deliver("\r\nRING\r\n");
+  loop.runFor(Millis(12000));  // the burst has ended; the countdown runs
+  ASSERT_TRUE(waitFor([&] { return subscriber.payloads("h/ringing").size() >= 2; }));
+  EXPECT_EQ(subscriber.payloads("h/ringing"), (Lines{"ON", "OFF"}));
+  const Lines callers = subscriber.payloads("h/caller");
+  ASSERT_EQ(callers.size(), 1u);
+  EXPECT_NE(callers[0].find("\"number\":\"2220002222\""), std::string::npos) << callers[0];
+  EXPECT_NE(callers[0].find("\"name\":\"Modem B\""), std::string::npos) << callers[0];
+  EXPECT_NE(callers[0].find("\"withheld\":null"), std::string::npos) << callers[0];
+  ASSERT_TRUE(waitFor([&] { return !subscriber.payloads("h/page_due").empty(); }));
+  const std::regex isoTime("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d");
+  EXPECT_TRUE(std::regex_match(subscriber.payloads("h/page_due").front(), isoTime))
+      << subscriber.payloads("h/page_due").front();
+  loop.runFor(Millis(60000));  // the page goes out
+  ASSERT_TRUE(waitFor([&] { return subscriber.payloads("h/page_due").back() == "None"; }));
+}
+
 TEST_F(MqttTimeline, ABrokerAbsentAtStartHoldsUpNothingAndIsToldOnce) {
   testing::internal::CaptureStderr();
   startWith("mqtt://zonbel:not-to-be-seen@127.0.0.1:" + std::to_string(FreePort()) + "/h");
